@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A sound asset decoded to PCM: interleaved float samples in [-1, 1], one to eight channels.
+// Clips are immutable once decoded and shared by every source that plays them.
+class AudioClip {
+public:
+    static constexpr int kMaxChannels = 8;
+    static constexpr int kMinSampleRate = 1000;
+    static constexpr int kMaxSampleRate = 384000;
+    // Longer sounds are cut here: a hostile file cannot make us decode without bound.
+    static constexpr double kMaxSeconds = 10.0 * 60.0;
+
+    AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
+
+    // Reads a .wav (RIFF) or .ogg (Vorbis) file, recognised by its contents. Any failure logs
+    // a warning naming the file and what is wrong, and answers null (the sound stays silent).
+    static std::shared_ptr<const AudioClip> LoadFile(const std::filesystem::path& path);
+
+    // Decodes bytes in memory; `name` is used in messages. On failure answers null and sets
+    // `error` to what is wrong.
+    static std::shared_ptr<const AudioClip> Decode(std::span<const uint8_t> bytes,
+                                                   const std::string& name, std::string& error);
+
+    const std::string& Name() const { return name; }
+    int SampleRate() const { return sampleRate; }
+    int Channels() const { return channels; }
+    size_t FrameCount() const { return frameCount; }
+    // Length in seconds at the clip's own rate.
+    double Length() const { return double(frameCount) / sampleRate; }
+    const std::vector<float>& Samples() const { return samples; }
+    float Sample(size_t frame, int channel) const { return samples[frame * channels + channel]; }
+
+private:
+    std::string name;
+    int sampleRate;
+    int channels;
+    size_t frameCount;
+    std::vector<float> samples;
+};
+
+}  // namespace engine
