@@ -1,5 +1,5 @@
-# Adds every immediate sub-folder of DIR that has a CMakeLists.txt, in name order, so each
-# area of the code owns its own build file.
+# Adds DIR if it has a CMakeLists.txt; otherwise looks through its sub-folders, in name order,
+# the same way. Each area of the code owns its own build file.
 function(facility_add_subdirectories dir)
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
     add_subdirectory(${dir})
@@ -9,8 +9,8 @@ function(facility_add_subdirectories dir)
        "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
   list(SORT children)
   foreach(child IN LISTS children)
-    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt")
-      add_subdirectory(${dir}/${child})
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}")
+      facility_add_subdirectories(${dir}/${child})
     endif()
   endforeach()
 endfunction()

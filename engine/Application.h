@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace engine {
+
+enum class SystemLanguage {
+    Unknown,
+    English,
+    Russian,
+    German,
+    French,
+    Spanish,
+    Italian,
+    Ukrainian,
+    Belarusian,
+    Other
+};
+
+// Facts about the program and the player's machine: folders, language, quitting.
+class Application {
+public:
+    // Settings from the command line (--data-dir, --lang); call before the first use.
+    static void SetDataDirectory(std::filesystem::path folder);
+    static void SetLanguageOverride(std::optional<std::string> languageCode);
+
+    // The folder for the player's saves: --data-dir, else $XDG_DATA_HOME/facility, else
+    // ~/.local/share/facility. Created on first use; no trailing separator.
+    static std::string persistentDataPath();
+    // The folder for preferences: $XDG_CONFIG_HOME/facility, else ~/.config/facility.
+    static std::filesystem::path configPath();
+    // From --lang, else the POSIX locale (LC_ALL, LC_MESSAGES, LANG).
+    static SystemLanguage systemLanguage();
+    static SystemLanguage LanguageFromLocale(std::string_view locale);
+
+    // Ends the program after the current frame.
+    static void Quit();
+};
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#include "engine/Assets.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/ContentError.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+#include <stb/stb_image.h>
+
+namespace engine {
+
+std::string ReadContentFile(const std::filesystem::path& file, std::string_view contentPath) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        throw ContentError(std::string(contentPath) + ": file not found (" + file.string() + ")");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw ContentError(std::string(contentPath) + ": cannot be read (" + file.string() + ")");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw ContentError(std::string(contentPath) + ": read error (" + file.string() + ")");
+    return text.str();
+}
+
+Sprite::Sprite(std::string contentPath, std::filesystem::path file)
+    : contentPath(std::move(contentPath)), file(std::move(file)) {}
+
+void Sprite::Decode() const {
+    std::call_once(decoded, [this] {
+        int channels = 0;
+        unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+        if (data && w > 0 && h > 0) {
+            pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            stbi_image_free(data);
+            return;
+        }
+        if (data) stbi_image_free(data);
+        Log::Warning("Sprite \"" + contentPath + "\" cannot be decoded (" +
+                     (stbi_failure_reason() ? stbi_failure_reason() : "unknown error") +
+                     "); showing a placeholder");
+        w = h = 2;
+        pixels.clear();
+        for (int i = 0; i < 4; ++i) pixels.insert(pixels.end(), {255, 0, 255, 255});
+    });
+}
+
+int Sprite::width() const {
+    Decode();
+    return w;
+}
+int Sprite::height() const {
+    Decode();
+    return h;
+}
+const std::vector<unsigned char>& Sprite::Pixels() const {
+    Decode();
+    return pixels;
+}
+
+AssetDatabase& AssetDatabase::Instance() {
+    static AssetDatabase database;
+    return database;
+}
+
+AssetDatabase::AssetDatabase() {
+    RegisterLoader<TextAsset>([](const std::filesystem::path& file, const std::string& path) {
+        auto asset = std::make_shared<TextAsset>();
+        asset->path = path;
+        asset->text = ReadContentFile(file, path);
+        return asset;
+    });
+    RegisterLoader<Sprite>([](const std::filesystem::path& file, const std::string& path) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error))
+            throw ContentError(path + ": file not found (" + file.string() + ")");
+        return std::make_shared<Sprite>(path, file);
+    });
+}
+
+std::filesystem::path AssetDatabase::Resolve(std::string_view contentPath) const {
+    const std::filesystem::path relative(contentPath);
+    if (relative.is_absolute() || contentPath.find("..") != std::string_view::npos)
+        throw ContentError(std::string(contentPath) +
+                           ": asset paths are relative to the content folder");
+    const std::filesystem::path root =
+        Runtime::Exists() ? Runtime::Current().options().contentRoot : std::filesystem::path(".");
+    return root / relative;
+}
+
+std::shared_ptr<void> AssetDatabase::LoadAny(std::type_index type, std::string_view contentPath) {
+    const std::string key = std::string(type.name()) + "|" + std::string(contentPath);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    auto loader = loaders.find(type);
+    if (loader == loaders.end())
+        throw ContentError(std::string(contentPath) + ": no loader for this kind of asset");
+    auto asset = loader->second(Resolve(contentPath), std::string(contentPath));
+    cache[key] = asset;
+    return asset;
+}
+
+std::shared_ptr<void> AssetDatabase::LoadReflected(
+    std::type_index type, std::string_view contentPath,
+    const std::function<std::shared_ptr<void>(const std::string&, const std::string&)>& build) {
+    const std::string key = std::string(type.name()) + "|" + std::string(contentPath);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const std::string path(contentPath);
+    auto asset = build(ReadContentFile(Resolve(contentPath), path), path);
+    cache[key] = asset;
+    return asset;
+}
+
+void AssetDatabase::Clear() {
+    cache.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// A text file of the content (language tables and the like).
+struct TextAsset {
+    std::string path;  // content path, "lang/en.xml"
+    std::string text;
+};
+
+// A picture of the content. Pixels are decoded on first use; a file that cannot be decoded
+// gives a magenta placeholder and one warning naming it.
+class Sprite {
+public:
+    explicit Sprite(std::string contentPath, std::filesystem::path file);
+    const std::string& path() const { return contentPath; }
+    int width() const;
+    int height() const;
+    // RGBA8, rows from the top.
+    const std::vector<unsigned char>& Pixels() const;
+
+private:
+    void Decode() const;
+    std::string contentPath;
+    std::filesystem::path file;
+    mutable std::once_flag decoded;
+    mutable int w = 0;
+    mutable int h = 0;
+    mutable std::vector<unsigned char> pixels;
+};
+
+// Loads content assets by path (relative to the content folder) once each and shares them.
+// Modules register a loader per asset type; reflected plain types (item definitions) load from
+// JSON through their fields without a loader of their own.
+class AssetDatabase {
+public:
+    using Loader = std::function<std::shared_ptr<void>(const std::filesystem::path& file,
+                                                       const std::string& contentPath)>;
+
+    static AssetDatabase& Instance();
+
+    template <typename T>
+    void RegisterLoader(
+        std::function<std::shared_ptr<T>(const std::filesystem::path&, const std::string&)>
+            loader) {
+        loaders[typeid(T)] = [loader](const std::filesystem::path& f, const std::string& p) {
+            return std::static_pointer_cast<void>(loader(f, p));
+        };
+    }
+    bool HasLoader(std::type_index type) const { return loaders.count(type) != 0; }
+
+    // Throws ContentError when the file is missing or cannot be read.
+    template <typename T>
+    std::shared_ptr<T> Load(std::string_view contentPath) {
+        return std::static_pointer_cast<T>(LoadAny(typeid(T), contentPath));
+    }
+    std::shared_ptr<void> LoadAny(std::type_index type, std::string_view contentPath);
+    // For reflected plain types: builds one from its JSON file.
+    std::shared_ptr<void> LoadReflected(
+        std::type_index type, std::string_view contentPath,
+        const std::function<std::shared_ptr<void>(const std::string& text,
+                                                  const std::string& path)>& build);
+
+    std::filesystem::path Resolve(std::string_view contentPath) const;
+    // Forgets every cached asset (a new content folder).
+    void Clear();
+
+private:
+    AssetDatabase();
+    std::unordered_map<std::type_index, Loader> loaders;
+    std::unordered_map<std::string, std::shared_ptr<void>> cache;  // "type|path"
+};
+
+// Reads a whole file; throws ContentError naming it when it cannot.
+std::string ReadContentFile(const std::filesystem::path& file, std::string_view contentPath);
+
+}  // namespace engine

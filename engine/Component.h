@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Reflection.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+// Declares the runtime's type hooks inside a component class; FACILITY_REGISTER(Class) in its
+// source file defines them and makes the class known to the content.
+#define FACILITY_COMPONENT(Class, BaseClass)                    \
+public:                                                         \
+    using Base = BaseClass;                                     \
+    static const ::engine::TypeInfo& StaticType();              \
+    const ::engine::TypeInfo& Type() const override {           \
+        return Class::StaticType();                             \
+    }                                                           \
+    static void Reflect(::engine::Reflector<Class>& reflector); \
+                                                                \
+private:
+
+// A behaviour attached to a scene object. The runtime calls the hooks below at the moments
+// the object's lifecycle and the frame reach them; see Runtime.h for the order.
+class Component : public Object {
+public:
+    using Base = void;
+    static const TypeInfo& StaticType();
+    virtual const TypeInfo& Type() const { return StaticType(); }
+    static void Reflect(Reflector<Component>& reflector);
+
+    GameObject& gameObject() const { return *owner; }
+    Transform& transform() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& tag) const;
+
+    // A disabled component gets no updates and no OnEnable; its routines keep running.
+    bool enabled() const { return isEnabled; }
+    void SetEnabled(bool value);
+    // Enabled, on an object active in the hierarchy, and created.
+    bool isActiveAndEnabled() const;
+
+    // Runs the routine at once up to its first wait; it lives until it ends, is stopped, or
+    // this object is deactivated or destroyed.
+    Coroutine StartCoroutine(Routine routine);
+    void StopCoroutine(const Coroutine& routine);
+    void StopAllCoroutines();
+
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
+
+protected:
+    // Lifecycle hooks, called by the runtime only.
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+public:
+    // Physics callbacks, delivered after the physics step.
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+
+private:
+    friend class GameObject;
+    friend class Runtime;
+    friend class RoutineScheduler;
+    friend class SceneBuilder;
+
+    GameObject* owner = nullptr;
+    bool isEnabled = true;
+    bool awoken = false;
+    bool enabledCalled = false;  // OnEnable ran without a matching OnDisable
+    bool started = false;
+    bool startQueued = false;
+    bool destroyQueued = false;
+    int updateSlot = -1;    // index in the runtime's update list, -1 when not listed
+    uint64_t sequence = 0;  // creation order
+    std::vector<std::shared_ptr<RoutineState>> routines;
+};
+
+}  // namespace engine

@@ -1,0 +1,119 @@
+#include "engine/Input.h"
+
+#include <initializer_list>
+
+#include "engine/Runtime.h"
+
+namespace engine {
+namespace {
+
+struct ButtonKeys {
+    std::string_view name;
+    std::initializer_list<KeyCode> keys;
+};
+
+const ButtonKeys kButtons[] = {
+    {"Pause Menu", {KeyCode::Escape}}, {"Cancel", {KeyCode::Escape, KeyCode::Back}},
+    {"Submit", {KeyCode::Return}},     {"Fire1", {KeyCode::LeftControl}},
+    {"Jump", {KeyCode::Space}},
+};
+
+}  // namespace
+
+void InputState::BeginFrame(const InputFrame& frame) {
+    previous = std::move(current);
+    current = frame;
+}
+
+template <typename Test>
+bool InputState::AnyKeyOf(std::string_view button, Test test) const {
+    for (const ButtonKeys& b : kButtons) {
+        if (b.name != button) continue;
+        for (KeyCode key : b.keys)
+            if (test(key)) return true;
+        return false;
+    }
+    return false;
+}
+
+bool InputState::GetButton(std::string_view name) const {
+    if (name == "Fire1" && GetMouseButton(0)) return true;
+    return AnyKeyOf(name, [this](KeyCode k) { return GetKey(k); });
+}
+bool InputState::GetButtonDown(std::string_view name) const {
+    if (name == "Fire1" && GetMouseButtonDown(0)) return true;
+    return AnyKeyOf(name, [this](KeyCode k) { return GetKeyDown(k); });
+}
+bool InputState::GetButtonUp(std::string_view name) const {
+    if (name == "Fire1" && GetMouseButtonUp(0)) return true;
+    return AnyKeyOf(name, [this](KeyCode k) { return GetKeyUp(k); });
+}
+
+float InputState::GetAxis(std::string_view name) const {
+    auto axis = [this](KeyCode negA, KeyCode negB, KeyCode posA, KeyCode posB) {
+        float value = 0;
+        if (GetKey(negA) || GetKey(negB)) value -= 1;
+        if (GetKey(posA) || GetKey(posB)) value += 1;
+        return value;
+    };
+    if (name == "Horizontal")
+        return axis(KeyCode::A, KeyCode::LeftArrow, KeyCode::D, KeyCode::RightArrow);
+    if (name == "Vertical")
+        return axis(KeyCode::S, KeyCode::DownArrow, KeyCode::W, KeyCode::UpArrow);
+    return 0;
+}
+
+bool InputState::GetMouseButton(int button) const {
+    return button >= 0 && button < 3 && current.mouseHeld[static_cast<size_t>(button)];
+}
+bool InputState::GetMouseButtonDown(int button) const {
+    return button >= 0 && button < 3 && current.mouseHeld[static_cast<size_t>(button)] &&
+           !previous.mouseHeld[static_cast<size_t>(button)];
+}
+bool InputState::GetMouseButtonUp(int button) const {
+    return button >= 0 && button < 3 && !current.mouseHeld[static_cast<size_t>(button)] &&
+           previous.mouseHeld[static_cast<size_t>(button)];
+}
+
+static InputState& State() {
+    return Runtime::Current().input();
+}
+
+bool Input::GetKey(KeyCode key) {
+    return State().GetKey(key);
+}
+bool Input::GetKeyDown(KeyCode key) {
+    return State().GetKeyDown(key);
+}
+bool Input::GetKeyUp(KeyCode key) {
+    return State().GetKeyUp(key);
+}
+bool Input::GetButton(std::string_view name) {
+    return State().GetButton(name);
+}
+bool Input::GetButtonDown(std::string_view name) {
+    return State().GetButtonDown(name);
+}
+bool Input::GetButtonUp(std::string_view name) {
+    return State().GetButtonUp(name);
+}
+float Input::GetAxis(std::string_view name) {
+    return State().GetAxis(name);
+}
+glm::vec2 Input::mousePosition() {
+    return State().mousePosition();
+}
+bool Input::GetMouseButton(int button) {
+    return State().GetMouseButton(button);
+}
+bool Input::GetMouseButtonDown(int button) {
+    return State().GetMouseButtonDown(button);
+}
+int Input::touchCount() {
+    return State().touchCount();
+}
+Touch Input::GetTouch(int index) {
+    return State().GetTouch(index);
+}
+
+}  // namespace engine

@@ -1,0 +1,264 @@
+#include "engine/Reflection.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ContentError.h"
+#include "engine/GameObject.h"
+#include "engine/Register.h"
+
+namespace engine {
+
+void ReadContext::Fail(const std::string& problem) const {
+    std::string where = file.empty() ? std::string("content") : file;
+    if (!objectPath.empty()) where += ": object \"" + objectPath + "\"";
+    if (!field.empty()) where += ", field \"" + field + "\"";
+    throw ContentError(where + ": " + problem);
+}
+
+static Transform* FindFrom(Transform* start, std::string_view path) {
+    if (!start) return nullptr;
+    if (path.empty()) return start;
+    return start->Find(path);
+}
+
+GameObject& ReadContext::FindObject(const std::string& path) const {
+    Transform* found = nullptr;
+    if (path == "." && self) {
+        found = &self->transform();
+    } else if (path.rfind("./", 0) == 0 && self) {
+        found = FindFrom(&self->transform(), std::string_view(path).substr(2));
+    } else if (path.rfind("../", 0) == 0 && self) {
+        found = FindFrom(self->transform().parent(), std::string_view(path).substr(3));
+    } else {
+        const std::string_view p(path);
+        const size_t slash = p.find('/');
+        const std::string_view first = p.substr(0, slash);
+        for (GameObject* root : roots) {
+            if (root->name != first) continue;
+            found = slash == std::string_view::npos ? &root->transform()
+                                                    : root->transform().Find(p.substr(slash + 1));
+            if (found) break;
+        }
+    }
+    if (!found) Fail("no object at path \"" + path + "\"");
+    return found->gameObject();
+}
+
+void ReadContext::Defer(std::function<void(ReadContext&)> fixup) {
+    ReadContext place;
+    place.file = file;
+    place.objectPath = objectPath;
+    place.field = field;
+    place.self = self;
+    deferred.emplace_back(std::move(place), std::move(fixup));
+}
+
+void ReadContext::RunDeferred() {
+    // Fixups may defer more (nested references); run until none are left.
+    while (!deferred.empty()) {
+        auto batch = std::move(deferred);
+        deferred.clear();
+        for (auto& [place, fixup] : batch) {
+            place.roots = roots;
+            fixup(place);
+        }
+    }
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const FieldInfo& f : t->fields)
+            if (f.name == fieldName) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (const MethodInfo& m : t->methods)
+            if (m.name == methodName) return &m;
+    return nullptr;
+}
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return false;
+}
+
+TypeRegistry& TypeRegistry::Instance() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    for (const auto& t : types)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) const {
+    for (const auto& t : types)
+        if (t->type == type) return t.get();
+    return nullptr;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+    std::vector<const TypeInfo*> all;
+    for (const auto& t : types) all.push_back(t.get());
+    return all;
+}
+
+TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
+    types.push_back(std::move(info));
+    return *types.back();
+}
+
+std::string ContentTypeName(std::string_view cppName) {
+    std::string name;
+    for (size_t i = 0; i < cppName.size(); ++i) {
+        if (cppName[i] == ' ') continue;
+        if (cppName[i] == ':' && i + 1 < cppName.size() && cppName[i + 1] == ':') {
+            name += '.';
+            ++i;
+            continue;
+        }
+        name += cppName[i];
+    }
+    if (name.rfind('.', 0) == 0) name.erase(0, 1);
+    return name;
+}
+
+std::string JsonTypeName(const nlohmann::json& value) {
+    if (value.is_null()) return "null";
+    if (value.is_boolean()) return "a boolean " + value.dump();
+    if (value.is_number()) return "a number " + value.dump();
+    if (value.is_string()) return "a string " + value.dump();
+    if (value.is_array()) return "an array";
+    return "an object";
+}
+
+Value ValueFromJson(const nlohmann::json& value, ReadContext& context) {
+    if (value.is_null()) return Value();
+    if (value.is_boolean()) return Value(value.get<bool>());
+    if (value.is_number_integer() || value.is_number_unsigned()) return Value(value.get<int>());
+    if (value.is_number()) return Value(value.get<float>());
+    if (value.is_string()) return Value(value.get<std::string>());
+    context.Fail("expected a boolean, number or string, got " + JsonTypeName(value));
+}
+
+void FieldCodec<Value>::Remap(Value& value, const RefRemap& remap) {
+    if (auto* ref = std::get_if<Ref<GameObject>>(&value))
+        FieldCodec<Ref<GameObject>>::Remap(*ref, remap);
+}
+
+static float HexByte(std::string_view hex, size_t at, ReadContext& c) {
+    auto digit = [&](char ch) -> int {
+        if (ch >= '0' && ch <= '9') return ch - '0';
+        if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+        if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+        c.Fail("bad colour \"" + std::string(hex) + "\"");
+    };
+    return static_cast<float>(digit(hex[at]) * 16 + digit(hex[at + 1])) / 255.0f;
+}
+
+glm::vec4 ReadColor(const nlohmann::json& value, ReadContext& c) {
+    if (value.is_string()) {
+        const std::string hex = value.get<std::string>();
+        if (hex.size() != 7 && hex.size() != 9) c.Fail("bad colour \"" + hex + "\"");
+        if (hex[0] != '#') c.Fail("bad colour \"" + hex + "\"");
+        glm::vec4 color(HexByte(hex, 1, c), HexByte(hex, 3, c), HexByte(hex, 5, c), 1.0f);
+        if (hex.size() == 9) color.a = HexByte(hex, 7, c);
+        return color;
+    }
+    if (value.is_array() && value.size() == 3) {
+        glm::vec3 rgb;
+        ReadVector(value, rgb, c);
+        return glm::vec4(rgb, 1.0f);
+    }
+    glm::vec4 color;
+    ReadVector(value, color, c);
+    return color;
+}
+
+void FieldCodec<glm::quat>::Read(const nlohmann::json& v, glm::quat& out, ReadContext& c) {
+    if (v.is_object()) {
+        for (const char* key : {"x", "y", "z", "w"})
+            if (!v.contains(key) || !v[key].is_number()) c.Fail("a quaternion needs x, y, z and w");
+        out = glm::normalize(glm::quat(v["w"].get<float>(), v["x"].get<float>(),
+                                       v["y"].get<float>(), v["z"].get<float>()));
+        return;
+    }
+    glm::vec3 euler;
+    ReadVector(v, euler, c);
+    out = EulerToQuat(euler);
+}
+
+void ReadReflectedObject(const TypeInfo& type, void* self, const nlohmann::json& v,
+                         ReadContext& c) {
+    if (!v.is_object()) c.Fail("expected an object of fields, got " + JsonTypeName(v));
+    const std::string outer = c.field;
+    for (const auto& [key, value] : v.items()) {
+        c.field = outer.empty() ? key : outer + "." + key;
+        const FieldInfo* field = type.FindField(key);
+        if (!field) c.Fail("unknown field");
+        field->read(self, value, c);
+    }
+    c.field = outer;
+}
+
+static std::string MethodArgumentError(const std::string& method, const char* expected,
+                                       const Value& value) {
+    return "operation " + method + " takes " + expected + ", was given " + Describe(value);
+}
+
+template <>
+bool ArgumentAs<bool>(const Value& value, const std::string& method) {
+    if (auto* b = std::get_if<bool>(&value)) return *b;
+    throw std::invalid_argument(MethodArgumentError(method, "a boolean", value));
+}
+
+template <>
+int ArgumentAs<int>(const Value& value, const std::string& method) {
+    if (auto* i = std::get_if<int>(&value)) return *i;
+    throw std::invalid_argument(MethodArgumentError(method, "a whole number", value));
+}
+
+template <>
+float ArgumentAs<float>(const Value& value, const std::string& method) {
+    if (auto* f = std::get_if<float>(&value)) return *f;
+    if (auto* i = std::get_if<int>(&value)) return static_cast<float>(*i);
+    throw std::invalid_argument(MethodArgumentError(method, "a number", value));
+}
+
+template <>
+std::string ArgumentAs<std::string>(const Value& value, const std::string& method) {
+    if (auto* s = std::get_if<std::string>(&value)) return *s;
+    throw std::invalid_argument(MethodArgumentError(method, "a string", value));
+}
+
+template <>
+Ref<GameObject> ArgumentAs<Ref<GameObject>>(const Value& value, const std::string& method) {
+    if (auto* r = std::get_if<Ref<GameObject>>(&value)) return *r;
+    throw std::invalid_argument(MethodArgumentError(method, "an object", value));
+}
+
+template <>
+GameObject* ArgumentAs<GameObject*>(const Value& value, const std::string& method) {
+    return ArgumentAs<Ref<GameObject>>(value, method).get();
+}
+
+std::string Describe(const Value& value) {
+    struct Visitor {
+        std::string operator()(std::monostate) const { return "nothing"; }
+        std::string operator()(bool b) const { return b ? "true" : "false"; }
+        std::string operator()(int i) const { return std::to_string(i); }
+        std::string operator()(float f) const { return std::to_string(f); }
+        std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
+        std::string operator()(const Ref<GameObject>& r) const {
+            return r ? "object \"" + r->name + "\"" : "a destroyed object";
+        }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+}  // namespace engine

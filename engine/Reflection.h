@@ -1,0 +1,150 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/Value.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+class TypeInfo;
+template <typename T>
+class Reflector;
+
+// What a content file is being read into, for resolving paths and naming the place of an error.
+class ReadContext {
+public:
+    std::string file;        // content path of the scene, template or asset
+    std::string objectPath;  // "Player/Camera"
+    std::string field;       // "inventioryMaxSize"
+    GameObject* self = nullptr;
+    std::vector<GameObject*> roots;  // the file's own top-level objects
+
+    // Throws a ContentError naming the file, object and field.
+    [[noreturn]] void Fail(const std::string& problem) const;
+    // "Player/Camera" from the file's roots, "." for the object itself, "./A/B" below it,
+    // "../A" from its parent. Fails when nothing matches.
+    GameObject& FindObject(const std::string& path) const;
+    // Runs `fixup` once every object of the file exists (references may point forward);
+    // errors it raises still name this place.
+    void Defer(std::function<void(ReadContext&)> fixup);
+    void RunDeferred();
+
+private:
+    std::vector<std::pair<ReadContext, std::function<void(ReadContext&)>>> deferred;
+};
+
+// Maps the objects of an original tree to their clones while a tree is instantiated.
+class RefRemap {
+public:
+    virtual ~RefRemap() = default;
+    virtual Object* Map(Object* original) const = 0;
+};
+
+// How a field of type F is read from content and fixed up when its owner is cloned.
+// Specialised in ReflectionCodecs.h for the value types content can hold.
+template <typename F, typename Enable = void>
+struct FieldCodec;
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* self, const nlohmann::json& value, ReadContext& context)> read;
+    std::function<void(const void* source, void* target, const RefRemap& remap)> copy;
+};
+
+struct MethodInfo {
+    std::string name;
+    bool takesArgument = false;
+    std::function<void(void* self, const Value& argument)> invoke;
+};
+
+// Everything the runtime knows about one class: its content name, fields, named operations,
+// execution order and the components it requires beside it.
+class TypeInfo {
+public:
+    std::string name;  // "Door", "Tarvel.Kestra.Enemy.EnemyAI"
+    std::type_index type = typeid(void);
+    const TypeInfo* base = nullptr;
+    bool isComponent = false;
+    int executionOrder = 0;
+    std::function<std::unique_ptr<Component>()> createComponent;  // empty when abstract
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+    std::vector<std::function<const TypeInfo&()>> required;
+
+    // Searches this class, then its bases.
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    const MethodInfo* FindMethod(std::string_view methodName) const;
+    bool IsA(const TypeInfo& other) const;
+};
+
+// Every class the content may name. Components register once per program (FACILITY_REGISTER).
+class TypeRegistry {
+public:
+    static TypeRegistry& Instance();
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    std::vector<const TypeInfo*> All() const;
+
+    TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+
+    // Builds and stores the description of T from T::Reflect.
+    template <typename T>
+    TypeInfo& Define(std::string_view cppName);
+    // A plain reflected struct (nested in a component, or a content asset such as an item).
+    template <typename T>
+    const TypeInfo& Plain();
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> types;
+};
+
+// "Tarvel::Kestra::Enemy::EnemyAI" -> "Tarvel.Kestra.Enemy.EnemyAI"
+std::string ContentTypeName(std::string_view cppName);
+
+template <typename T>
+concept Reflectable = requires(Reflector<T>& r) {
+    T::Reflect(r);
+};
+
+// Handed to T::Reflect: the one place a class lists its editable fields and named operations.
+template <typename T>
+class Reflector {
+public:
+    explicit Reflector(TypeInfo& info) : info(info) {}
+
+    template <typename F, typename C>
+    requires std::is_base_of_v<C, T> Reflector& Field(const char* name, F C::*member);
+
+    template <typename C, typename R>
+    requires std::is_base_of_v<C, T> Reflector& Method(const char* name, R (C::*method)());
+
+    template <typename C, typename R, typename A>
+    requires std::is_base_of_v<C, T> Reflector& Method(const char* name, R (C::*method)(A));
+
+    // Lower runs earlier (creation, start, updates); equal orders run in creation order.
+    Reflector& ExecutionOrder(int order) {
+        info.executionOrder = order;
+        return *this;
+    }
+
+    // Adding this component adds a C first when the object has none.
+    template <typename C>
+    Reflector& Requires();
+
+private:
+    static T* Self(void* self);
+    static const T* Self(const void* self);
+    TypeInfo& info;
+};
+
+}  // namespace engine

@@ -1,0 +1,270 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Service.h"
+
+namespace engine {
+
+class RoutineScheduler;
+class SceneLoad;
+struct Template;
+
+// A scene being loaded in the background; poll it each frame.
+class AsyncOperation {
+public:
+    // 0..0.9 while loading; 0.9 until the switch; 1 once the new scene is active.
+    float progress() const { return progressValue; }
+    bool isDone() const { return done; }
+    // When false the load stops at 0.9 and waits.
+    bool allowSceneActivation = true;
+    // The load failed (the error is in the log); the previous scene stays.
+    bool failed() const { return hasFailed; }
+
+private:
+    friend class Runtime;
+    float progressValue = 0;
+    bool done = false;
+    bool hasFailed = false;
+};
+
+struct TimeState {
+    float deltaTime = 0;          // scaled frame time (the fixed step inside FixedUpdate)
+    float unscaledDeltaTime = 0;  // real frame time
+    double time = 0;              // game time
+    double fixedTime = 0;
+    double realtimeSinceStartup = 0;
+    double unscaledTime = 0;
+    uint64_t frameCount = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    float maximumDeltaTime = 1.0f / 3.0f;
+    bool inFixedStep = false;
+};
+
+// Where the runtime finds content and keeps the player's files.
+struct RuntimeOptions {
+    std::filesystem::path contentRoot;  // holds build.json, scenes/, templates/, …
+};
+
+// The one running game: scenes, the frame loop, time, input, routines and services.
+//
+// Each Step(frameTime): input snapshot; fixed steps of 0.02 s as the scaled time owes (each:
+// FixedUpdate, services' fixed step = physics and its callbacks, routines waiting for it);
+// pending Starts; Update; routines waiting for the next frame or a time; services' update
+// (animators, agents); LateUpdate; services' late update and drawing; routines waiting for
+// the end of the frame; deferred destruction; a requested scene switch.
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The running instance (there is exactly one while the game or a test runs).
+    static Runtime& Current();
+    static bool Exists();
+
+    void Step(float unscaledFrameTime);
+
+    TimeState& time() { return timeState; }
+    InputState& input() { return inputState; }
+    RoutineScheduler& routines() { return *scheduler; }
+    const RuntimeOptions& options() const { return opts; }
+
+    // Services: created on first request, stepped every frame from then on.
+    template <typename T>
+    T& GetService() {
+        auto it = serviceIndex.find(typeid(T));
+        if (it != serviceIndex.end()) return static_cast<T&>(*it->second);
+        auto service = std::make_unique<T>();
+        T& ref = *service;
+        AddService(typeid(T), std::move(service));
+        return ref;
+    }
+    template <typename T>
+    T* FindService() {
+        auto it = serviceIndex.find(typeid(T));
+        return it == serviceIndex.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    void AddService(std::type_index type, std::unique_ptr<Service> service);
+
+    // Scenes.
+    Scene& activeScene() { return *active; }
+    Scene& persistentScene() { return *persistent; }
+    const std::vector<std::string>& BuildList() const { return buildList; }
+    int BuildIndexOf(std::string_view sceneName) const;
+    // Loads and activates at once (the first scene, tests). False on error, logged; the
+    // previous scene stays.
+    bool LoadSceneNow(std::string_view sceneName);
+    // Switches at the end of the current frame.
+    void LoadScene(std::string_view sceneName);
+    void LoadScene(int buildIndex);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view sceneName);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // Builds a scene from JSON text (tests); false on error, logged.
+    bool LoadSceneFromText(std::string_view sceneName, std::string_view jsonText);
+    void DontDestroyOnLoad(GameObject& object);
+
+    // Objects.
+    GameObject& CreateObject(std::string name, Transform* parent);
+    // A copy of `original` (with its components' fields, references inside it pointing at the
+    // copy), under `parent` or at the root.
+    GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+    // An instance of a template file ("templates/Bullet.json"); nullptr and an error on failure.
+    GameObject* InstantiateTemplate(std::string_view templatePath, Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& asset, Transform* parent = nullptr);
+    void Destroy(GameObject& object, float delaySeconds = 0);
+    void Destroy(Component& component);
+    void DestroyImmediate(GameObject& object);
+
+    // Every live object of the active scene and the persistent one, in tree order.
+    void ForEachObject(const std::function<void(GameObject&)>& visit, bool includeInactive);
+
+    // Each frame's input comes from here (a device or a test); none gives an idle frame.
+    void SetInputSource(InputSource* source) { inputSource = source; }
+
+    void Quit() { quitRequested = true; }
+    bool QuitRequested() const { return quitRequested; }
+
+    // Called by GameObject and Component; not for game code.
+    void OnComponentAttached(Component& component);
+    void SetObjectActive(GameObject& object, bool value);
+    // Runs the (de)activation hooks of a subtree whose active-in-hierarchy state may have changed.
+    void RefreshActivation(GameObject& object, bool wasActiveInHierarchy);
+    void SetComponentEnabled(Component& component, bool value);
+    void SendMessage(const GameObject& object, std::string_view method, const Value& argument);
+
+private:
+    friend class SceneLoad;
+    struct DelayedDestroy {
+        Ref<GameObject> object;
+        double when;
+    };
+    struct PendingSwitch {
+        std::string sceneName;
+        std::shared_ptr<AsyncOperation> operation;
+    };
+
+    void RunFixedStep();
+    void RunStarts();
+    void RunUpdates(void (Component::*hook)());
+    void Activate(GameObject& object);    // object became active in the hierarchy
+    void Deactivate(GameObject& object);  // object stopped being active in the hierarchy
+    void Enable(Component& component);
+    void Disable(Component& component);
+    void AwakeAndEnable(Component& component);
+    void Unlist(Component& component);
+    void QueueStart(Component& component);
+    void FlushDestroyed();
+    void DestroyNow(GameObject& object);
+    void MakeLive(std::vector<GameObject*> roots);
+    bool ActivateLoadedScene(std::unique_ptr<Scene> scene);
+    void AdvanceLoads();
+    std::unique_ptr<Scene> BuildSceneFromFile(const std::string& sceneName);
+    std::vector<Service*> SortedServices() const;
+
+    RuntimeOptions opts;
+    TimeState timeState;
+    InputState inputState;
+    InputSource* inputSource = nullptr;
+    std::unique_ptr<RoutineScheduler> scheduler;
+    std::vector<std::unique_ptr<Service>> services;
+    std::unordered_map<std::type_index, Service*> serviceIndex;
+    std::vector<std::string> buildList;
+    std::unique_ptr<Scene> active;
+    std::unique_ptr<Scene> persistent;
+
+    std::vector<Component*> updateList;  // sorted by (execution order, creation) when not dirty
+    bool updateListDirty = false;
+    std::vector<Component*> pendingStarts;
+    std::vector<GameObject*> destroyQueue;
+    std::vector<Component*> componentDestroyQueue;
+    std::vector<DelayedDestroy> delayedDestroys;
+    std::optional<PendingSwitch> pendingSwitch;
+    std::vector<std::unique_ptr<SceneLoad>> loads;
+    uint64_t nextSequence = 1;
+    double fixedAccumulator = 0;
+    bool quitRequested = false;
+};
+
+// Game-facing shorthands over the running instance.
+class Time {
+public:
+    static float deltaTime() { return Runtime::Current().time().deltaTime; }
+    static float unscaledDeltaTime() { return Runtime::Current().time().unscaledDeltaTime; }
+    static float fixedDeltaTime() { return Runtime::Current().time().fixedDeltaTime; }
+    static float time() { return static_cast<float>(Runtime::Current().time().time); }
+    static float unscaledTime() {
+        return static_cast<float>(Runtime::Current().time().unscaledTime);
+    }
+    static float realtimeSinceStartup() {
+        return static_cast<float>(Runtime::Current().time().realtimeSinceStartup);
+    }
+    static uint64_t frameCount() { return Runtime::Current().time().frameCount; }
+    static float timeScale() { return Runtime::Current().time().timeScale; }
+    static void SetTimeScale(float value);
+};
+
+class SceneManager {
+public:
+    static void LoadScene(std::string_view name) { Runtime::Current().LoadScene(name); }
+    static void LoadScene(int buildIndex) { Runtime::Current().LoadScene(buildIndex); }
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name) {
+        return Runtime::Current().LoadSceneAsync(name);
+    }
+    static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex) {
+        return Runtime::Current().LoadSceneAsync(buildIndex);
+    }
+    static Scene& GetActiveScene() { return Runtime::Current().activeScene(); }
+};
+
+inline void Destroy(GameObject& object, float delaySeconds = 0) {
+    Runtime::Current().Destroy(object, delaySeconds);
+}
+inline void Destroy(Component& component) {
+    Runtime::Current().Destroy(component);
+}
+inline GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr) {
+    return Runtime::Current().Instantiate(original, parent);
+}
+inline void DontDestroyOnLoad(GameObject& object) {
+    Runtime::Current().DontDestroyOnLoad(object);
+}
+
+// The one live component of type T (first in tree order), or nullptr.
+template <typename T>
+T* FindObjectOfType(bool includeInactive = false) {
+    T* found = nullptr;
+    Runtime::Current().ForEachObject(
+        [&](GameObject& object) {
+            if (!found) found = object.GetComponent<T>();
+        },
+        includeInactive);
+    return found;
+}
+
+// Every live component of type T in tree order (active objects only unless asked).
+template <typename T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> found;
+    Runtime::Current().ForEachObject(
+        [&](GameObject& object) {
+            for (T* each : object.GetComponents<T>()) found.push_back(each);
+        },
+        includeInactive);
+    return found;
+}
+
+}  // namespace engine

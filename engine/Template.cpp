@@ -1,0 +1,27 @@
+#include "engine/Template.h"
+
+#include "engine/Assets.h"
+#include "engine/Runtime.h"
+#include "engine/SceneBuilder.h"
+
+namespace engine {
+
+GameObject* Template::Instantiate(Transform* parent) const {
+    return Runtime::Current().Instantiate(*this, parent);
+}
+
+namespace {
+
+const bool registered = [] {
+    AssetDatabase::Instance().RegisterLoader<Template>(
+        [](const std::filesystem::path& file, const std::string& contentPath) {
+            auto asset = std::make_shared<Template>();
+            asset->path = contentPath;
+            asset->root = ParseContentJson(ReadContentFile(file, contentPath), contentPath);
+            return asset;
+        });
+    return true;
+}();
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+// A thing made at run time (a bullet, a waypoint marker): one object description in the scene
+// format, in content/templates/. Referenced from fields by its content path.
+struct Template {
+    std::string path;
+    nlohmann::json root;
+
+    // A new live instance under `parent` (or at the root), or nullptr with an error logged.
+    GameObject* Instantiate(Transform* parent = nullptr) const;
+};
+
+}  // namespace engine
