@@ -1,0 +1,156 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Mesh;
+class Font;
+struct Image;
+
+// What one frame asks the renderer to draw, in plain values: the drawing code never reads
+// scene objects, so scenes, tests and benchmarks fill these the same way.
+
+enum class ShaderKind {
+    Standard,  // lit by the sun and the point lights, fogged, shadowed
+    Unlit,     // the colour as is (still fogged)
+};
+
+struct MeshDraw {
+    std::shared_ptr<const Mesh> mesh;
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};
+    std::shared_ptr<const Image> texture;  // none: plain colour
+    ShaderKind shader = ShaderKind::Standard;
+    bool castShadows = true;
+    bool outline = false;
+    glm::vec4 outlineColor{1.0f, 0.85f, 0.2f, 1.0f};
+    float outlineWidth = 4.0f;  // pixels at 720 lines; scaled with the drawable height
+};
+
+struct DirectionalLightDraw {
+    glm::vec3 direction{0.3f, -1.0f, 0.4f};  // where the light travels
+    glm::vec3 color{1.0f};
+    float intensity = 1.0f;
+    bool shadows = true;
+    float shadowStrength = 0.8f;
+};
+
+struct PointLightDraw {
+    glm::vec3 position{0.0f};
+    glm::vec3 color{1.0f};
+    float intensity = 1.0f;
+    float range = 10.0f;  // no light beyond
+};
+
+enum class FogMode { Off, Linear, Exponential, ExponentialSquared };
+
+struct FogDraw {
+    FogMode mode = FogMode::Off;
+    glm::vec3 color{0.5f};
+    float density = 0.01f;  // exponential modes
+    float start = 0.0f;     // linear
+    float end = 300.0f;     // linear
+};
+
+struct CameraDraw {
+    glm::mat4 view{1.0f};  // world to camera, camera looking along -Z (GL)
+    glm::mat4 projection{1.0f};
+    glm::vec3 position{0.0f};
+    bool clearColor = true;  // false: keep what earlier cameras drew, clear depth only
+    glm::vec4 background{0.19f, 0.30f, 0.47f, 1.0f};
+    glm::vec4 viewport{0, 0, 1, 1};  // normalised x, y (from bottom left), width, height
+};
+
+// The camera's frame for a left-handed world (+Z forward, +Y up) as the runtime uses.
+CameraDraw MakeCamera(const glm::vec3& position, const glm::mat4& rotation, float fovDegrees,
+                      float aspect, float nearPlane, float farPlane);
+
+struct SceneDraw {
+    CameraDraw camera;
+    std::vector<MeshDraw> meshes;
+    std::optional<DirectionalLightDraw> sun;
+    std::vector<PointLightDraw> pointLights;  // the nearest kMaxPointLights are used
+    glm::vec3 ambient{0.2f};
+    FogDraw fog;
+    bool shadows = true;
+    float shadowDistance = 40.0f;  // around the camera
+};
+
+constexpr int kMaxPointLights = 8;
+
+// Screen space: pixels of the drawable, origin top left, y down.
+struct ScreenRect {
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+
+    bool Contains(float px, float py) const {
+        return px >= x && py >= y && px < x + width && py < y + height;
+    }
+};
+
+enum class TextAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+};
+
+struct QuadDraw {
+    ScreenRect rect;
+    glm::vec4 color{1.0f};
+    std::shared_ptr<const Image> texture;  // none: plain colour
+    glm::vec4 uv{0, 0, 1, 1};              // u0, v0 (top), u1, v1
+    std::optional<ScreenRect> clip;
+};
+
+struct TextDraw {
+    std::string text;                  // UTF-8
+    std::shared_ptr<const Font> font;  // none: the default font
+    float fontSize = 14;
+    glm::vec4 color{0, 0, 0, 1};
+    ScreenRect rect;
+    TextAlign alignment = TextAlign::UpperLeft;
+    bool wrap = true;
+    std::optional<ScreenRect> clip;
+};
+
+// The 2D layer over the 3D view, drawn in the order added (later on top).
+struct OverlayDraw {
+    struct Item {
+        enum class Kind { Quad, Text } kind;
+        size_t index;
+    };
+    std::vector<QuadDraw> quads;
+    std::vector<TextDraw> texts;
+    std::vector<Item> order;
+
+    void Add(QuadDraw quad) {
+        order.push_back({Item::Kind::Quad, quads.size()});
+        quads.push_back(std::move(quad));
+    }
+    void Add(TextDraw text) {
+        order.push_back({Item::Kind::Text, texts.size()});
+        texts.push_back(std::move(text));
+    }
+    void Clear() {
+        quads.clear();
+        texts.clear();
+        order.clear();
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+// A linked GLSL program with its uniform locations looked up once each. Needs a current GL
+// context for its whole life.
+class GlProgram {
+public:
+    // Compiles and links; on failure the program is invalid and `error` names the stage.
+    GlProgram(const std::string& name, const char* vertexSource, const char* fragmentSource,
+              std::string& error);
+    ~GlProgram();
+    GlProgram(const GlProgram&) = delete;
+    GlProgram& operator=(const GlProgram&) = delete;
+
+    bool valid() const { return id != 0; }
+    void Use() const;
+
+    void Set(const char* uniform, int value);
+    void Set(const char* uniform, float value);
+    void Set(const char* uniform, const glm::vec2& value);
+    void Set(const char* uniform, const glm::vec3& value);
+    void Set(const char* uniform, const glm::vec4& value);
+    void Set(const char* uniform, const glm::mat3& value);
+    void Set(const char* uniform, const glm::mat4& value);
+    void Set(const char* uniform, const glm::vec3* values, int count);
+    void Set(const char* uniform, const float* values, int count);
+
+private:
+    int Location(const char* uniform);
+
+    unsigned id = 0;
+    std::unordered_map<std::string, int> locations;
+};
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace engine {
+
+class Mesh;
+struct Image;
+
+// GPU copies of meshes and pictures, keyed by the shared object that holds them. A copy is
+// made on first use, remade when a mesh's revision changes, and freed once its source is gone.
+class GpuCache {
+public:
+    struct GpuMesh {
+        unsigned vao = 0;
+        unsigned buffers[2] = {0, 0};
+        int indexCount = 0;
+    };
+
+    GpuCache();
+    ~GpuCache();
+    GpuCache(const GpuCache&) = delete;
+    GpuCache& operator=(const GpuCache&) = delete;
+
+    // Nullptr for an invalid mesh (indices out of range, missing normals).
+    const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
+    // A texture name; the 1 x 1 white texture for no picture.
+    unsigned TextureFor(const std::shared_ptr<const Image>& image);
+    unsigned WhiteTexture() const { return white; }
+
+    // Frees the copies whose source no longer exists; call once per frame.
+    void Collect();
+    // Forgets every GL name without deleting (after the context was lost).
+    void Abandon();
+
+private:
+    struct MeshEntry {
+        std::weak_ptr<const Mesh> source;
+        uint32_t revision = 0;
+        bool valid = false;
+        GpuMesh gpu;
+    };
+    struct TextureEntry {
+        std::weak_ptr<const Image> source;
+        unsigned texture = 0;
+    };
+
+    void Upload(const Mesh& mesh, MeshEntry& entry);
+    static void Free(MeshEntry& entry);
+
+    std::unordered_map<const Mesh*, MeshEntry> meshes;
+    std::unordered_map<const Image*, TextureEntry> textures;
+    unsigned white = 0;
+    bool abandoned = false;
+};
+
+}  // namespace engine

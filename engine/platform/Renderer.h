@@ -1,0 +1,77 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/platform/DrawList.h"
+#include "engine/platform/Image.h"
+
+namespace engine {
+
+class GpuCache;
+class GlProgram;
+class OverlayRenderer;
+
+// Draws a frame's scene and overlay lists with OpenGL 3.3 core into the current context's
+// default framebuffer: a shadow pass for the sun, the lit scene with fog, the outline of
+// highlighted meshes, then the 2D layer. Needs the context current for its whole life.
+class Renderer {
+public:
+    struct Stats {
+        int drawCalls = 0;
+        int triangles = 0;
+    };
+
+    // Nullptr and `error` when the context lacks what drawing needs (GL 3.3, the shaders).
+    static std::unique_ptr<Renderer> Create(std::string& error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Starts a frame of the given drawable size (pixels); clears to black.
+    void BeginFrame(glm::ivec2 drawableSize);
+    // Draws one camera's view over what is already there (its clear flag says whether to
+    // clear colour first).
+    void DrawScene(const SceneDraw& scene);
+    // Draws the 2D layer on top of everything so far.
+    void DrawOverlay(const OverlayDraw& overlay);
+    // The pixels drawn so far this frame, rows from the top.
+    Image ReadPixels() const;
+
+    const Stats& FrameStats() const { return stats; }
+    glm::ivec2 DrawableSize() const { return size; }
+
+    // True once the GL context reported a reset; nothing is drawn any more and the GL names
+    // are forgotten (the context that owned them is gone).
+    bool ContextLost();
+    void MarkContextLost();
+
+private:
+    Renderer();
+    bool Init(std::string& error);
+    void DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProjection);
+    void DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProjection, bool shadowed);
+    void DrawOutlines(const SceneDraw& scene);
+    void EnsureOutlineTargets();
+
+    std::unique_ptr<GpuCache> cache;
+    std::unique_ptr<GlProgram> litProgram;
+    std::unique_ptr<GlProgram> depthProgram;
+    std::unique_ptr<GlProgram> maskProgram;
+    std::unique_ptr<GlProgram> dilateProgram;
+    std::unique_ptr<OverlayRenderer> overlay;
+
+    unsigned shadowFramebuffer = 0;
+    unsigned shadowTexture = 0;
+    unsigned outlineFramebuffers[2] = {0, 0};
+    unsigned outlineTextures[2] = {0, 0};
+    glm::ivec2 outlineSize{0, 0};
+    unsigned emptyVao = 0;
+
+    glm::ivec2 size{0, 0};
+    Stats stats;
+    bool lost = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Triangle geometry: one position, normal and texture coordinate per vertex, three indices
+// per triangle. Front faces wind clockwise seen from outside (left-handed world), so
+// (b - a) x (c - a) points along the outward normal.
+class Mesh {
+public:
+    std::string name;
+    std::vector<glm::vec3> vertices;
+    std::vector<glm::vec3> normals;
+    std::vector<glm::vec2> uv;
+    std::vector<uint32_t> triangles;
+
+    // Bump after editing the arrays so drawing uploads the new geometry.
+    void MarkChanged() { ++revision; }
+    uint32_t Revision() const { return revision; }
+
+    // Smooth normals from the triangles (area weighted).
+    void RecalculateNormals();
+    // Axis-aligned bounds of the vertices; both zero for an empty mesh.
+    glm::vec3 BoundsMin() const;
+    glm::vec3 BoundsMax() const;
+    // Indices in range and a normal per vertex; what drawing relies on.
+    bool IsValid() const;
+
+private:
+    uint32_t revision = 0;
+};
+
+enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
+
+// The runtime's primitive shapes: a unit cube, a sphere of diameter 1, a capsule 2 high and
+// 1 wide, a cylinder 2 high and 1 wide, a 10 x 10 plane facing up, a 1 x 1 quad facing -Z.
+Mesh MakePrimitiveMesh(PrimitiveType type);
+// One shared, unchanging copy per primitive type.
+std::shared_ptr<const Mesh> SharedPrimitiveMesh(PrimitiveType type);
+
+}  // namespace engine

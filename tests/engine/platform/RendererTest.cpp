@@ -1,0 +1,267 @@
+// Draws small scenes and overlays and checks the colours of known pixels.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/Log.h"
+#include "engine/platform/Font.h"
+#include "engine/platform/Image.h"
+#include "engine/render/Mesh.h"
+#include "tests/engine/platform/GlTestWindow.h"
+
+namespace engine {
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const Image& image, int x, int y) {
+    const uint8_t* p = image.Pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+void ExpectNear(const Rgb& actual, const Rgb& expected, int tolerance, const std::string& where) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+}
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(gl.renderer) << gl.error; }
+
+    // A camera at z = -5 looking along +Z at the origin.
+    static SceneDraw FrontScene() {
+        SceneDraw scene;
+        scene.camera =
+            MakeCamera({0, 0, -5}, glm::mat4(1.0f), 60, float(kWidth) / kHeight, 0.1f, 100);
+        scene.camera.background = {0, 0, 0.5f, 1};
+        scene.ambient = glm::vec3(0);
+        scene.shadows = false;
+        return scene;
+    }
+
+    static MeshDraw Cube(glm::vec3 position, glm::vec4 color,
+                         ShaderKind shader = ShaderKind::Unlit) {
+        MeshDraw draw;
+        draw.mesh = SharedPrimitiveMesh(PrimitiveType::Cube);
+        draw.model = glm::translate(glm::mat4(1.0f), position);
+        draw.color = color;
+        draw.shader = shader;
+        return draw;
+    }
+
+    Image Draw(const SceneDraw& scene, const OverlayDraw& overlay = {}) {
+        gl.renderer->BeginFrame({kWidth, kHeight});
+        gl.renderer->DrawScene(scene);
+        gl.renderer->DrawOverlay(overlay);
+        Image image = gl.renderer->ReadPixels();
+        if (const char* dump = std::getenv("FACILITY_DUMP_PNG")) {
+            std::string error;
+            WritePng(std::string(dump) + "/" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                         std::to_string(dumped++) + ".png",
+                     image, error);
+        }
+        return image;
+    }
+    int dumped = 0;
+
+    testing::GlTestWindow gl{kWidth, kHeight};
+};
+
+TEST_F(RendererTest, CubesLandWhereTheCameraSeesThemInTheLeftHandedWorld) {
+    SceneDraw scene = FrontScene();
+    scene.meshes.push_back(Cube({-1.5f, 0, 0}, {1, 0, 0, 1}));
+    scene.meshes.push_back(Cube({1.5f, 0, 0}, {0, 1, 0, 1}));
+    scene.meshes.push_back(Cube({0, 1.5f, 0}, {1, 1, 0, 1}));
+    const Image image = Draw(scene);
+    ASSERT_EQ(image.width, kWidth);
+    ExpectNear(At(image, 91, 120), {255, 0, 0}, 1, "negative x is on the left");
+    ExpectNear(At(image, 229, 120), {0, 255, 0}, 1, "positive x is on the right");
+    ExpectNear(At(image, 160, 58), {255, 255, 0}, 1, "positive y is up");
+    ExpectNear(At(image, 160, 120), {0, 0, 128}, 1, "background between them");
+}
+
+TEST_F(RendererTest, StandardShaderLightsFogsAndFacesTheSun) {
+    struct Case {
+        const char* name;
+        std::optional<DirectionalLightDraw> sun;
+        std::vector<PointLightDraw> points;
+        FogDraw fog;
+        Rgb expected;
+    };
+    DirectionalLightDraw facing;
+    facing.direction = {0, 0, 1};  // travels away from the camera onto the front faces
+    DirectionalLightDraw behind;
+    behind.direction = {0, 0, -1};
+    FogDraw thick;
+    thick.mode = FogMode::Linear;
+    thick.color = {0, 1, 0};
+    thick.start = 0;
+    thick.end = 1;
+    const std::vector<Case> cases{
+        {"sun on the front face", facing, {}, {}, {128, 128, 128}},
+        {"sun from behind", behind, {}, {}, {0, 0, 0}},
+        {"no light at all", std::nullopt, {}, {}, {0, 0, 0}},
+        {"point light out of range", std::nullopt, {{{0, 0, -3}, {1, 1, 1}, 1, 1}}, {}, {0, 0, 0}},
+        {"fog past its end", facing, {}, thick, {0, 255, 0}},
+    };
+    for (const Case& c : cases) {
+        SceneDraw scene = FrontScene();
+        scene.sun = c.sun;
+        scene.pointLights = c.points;
+        scene.fog = c.fog;
+        scene.meshes.push_back(Cube({0, 0, 0}, {0.5f, 0.5f, 0.5f, 1}, ShaderKind::Standard));
+        ExpectNear(At(Draw(scene), 160, 120), c.expected, 2, c.name);
+    }
+
+    // A point light in front of the face brightens it, more when nearer.
+    SceneDraw scene = FrontScene();
+    scene.pointLights = {{{0, 0, -1.5f}, {1, 1, 1}, 1, 4}};
+    scene.meshes.push_back(Cube({0, 0, 0}, {1, 1, 1, 1}, ShaderKind::Standard));
+    const int near = At(Draw(scene), 160, 120).r;
+    scene.pointLights[0].position = {0, 0, -3};
+    const int far = At(Draw(scene), 160, 120).r;
+    EXPECT_GT(near, far);
+    EXPECT_GT(far, 0);
+}
+
+TEST_F(RendererTest, ShadowsDarkenTheFloorUnderACubeOnlyWhenOn) {
+    SceneDraw scene;
+    // Looking straight down from 10 units up.
+    const glm::mat4 down = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1, 0, 0));
+    scene.camera = MakeCamera({0, 10, 0}, down, 60, float(kWidth) / kHeight, 0.1f, 100);
+    scene.ambient = glm::vec3(0.2f);
+    DirectionalLightDraw sun;
+    sun.direction = {0, -1, 0};
+    sun.shadowStrength = 1;
+    scene.sun = sun;
+    MeshDraw floor;
+    floor.mesh = SharedPrimitiveMesh(PrimitiveType::Plane);
+    floor.color = {1, 1, 1, 1};
+    scene.meshes.push_back(floor);
+    // A small cube high over the floor's left side, its shadow straight below.
+    MeshDraw cube = Cube({-3, 4, 0}, {1, 0, 0, 1}, ShaderKind::Standard);
+    scene.meshes.push_back(cube);
+
+    const glm::vec4 clip = scene.camera.projection * scene.camera.view * glm::vec4(-3, 0, 0, 1);
+    const int sx = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+    const int sy = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+    ASSERT_NEAR(sx, 97, 3);  // clear of the cube's own image, which perspective moves left
+    ASSERT_NEAR(sy, 120, 3);
+
+    scene.shadows = true;
+    const Image shadowed = Draw(scene);
+    scene.shadows = false;
+    const Image plain = Draw(scene);
+    ExpectNear(At(plain, sx, sy), {255, 255, 255}, 2, "floor in full sun without shadows");
+    EXPECT_LT(At(shadowed, sx, sy).r, 80) << "floor under the cube is in shadow";
+    ExpectNear(At(shadowed, 200, 120), {255, 255, 255}, 2, "floor away from the cube stays lit");
+}
+
+TEST_F(RendererTest, OutlineRingsTheHighlightedCubeOnly) {
+    SceneDraw scene = FrontScene();
+    MeshDraw lit = Cube({-1.5f, 0, 0}, {1, 1, 1, 1});
+    lit.outline = true;
+    lit.outlineColor = {1, 0, 0, 1};
+    lit.outlineWidth = 12;  // 4 pixels at this height
+    scene.meshes.push_back(lit);
+    scene.meshes.push_back(Cube({1.5f, 0, 0}, {1, 1, 1, 1}));
+    const Image image = Draw(scene);
+    // The left cube spans x 66..123 at y 120; the right one 197..254.
+    ExpectNear(At(image, 91, 120), {255, 255, 255}, 1, "inside the highlighted cube");
+    ExpectNear(At(image, 64, 120), {255, 0, 0}, 1, "just outside its left edge");
+    ExpectNear(At(image, 125, 120), {255, 0, 0}, 1, "just outside its right edge");
+    ExpectNear(At(image, 58, 120), {0, 0, 128}, 1, "beyond the ring");
+    ExpectNear(At(image, 194, 120), {0, 0, 128}, 1, "no ring around the other cube");
+}
+
+QuadDraw Quad(ScreenRect rect, glm::vec4 color, std::shared_ptr<const Image> texture = nullptr) {
+    QuadDraw quad;
+    quad.rect = rect;
+    quad.color = color;
+    quad.texture = std::move(texture);
+    return quad;
+}
+
+TEST_F(RendererTest, OverlayBlendsClipsAndDrawsCyrillicText) {
+    OverlayDraw overlay;
+    overlay.Add(Quad({0, 0, 100, 100}, {1, 1, 1, 1}));
+    overlay.Add(Quad({0, 0, 50, 50}, {0, 0, 0, 0.5f}));
+    // Clipped to its left half.
+    QuadDraw clipped = Quad({200, 0, 100, 50}, {0, 1, 0, 1});
+    clipped.clip = ScreenRect{200, 0, 50, 50};
+    overlay.Add(clipped);
+    // A missing picture draws the placeholder.
+    overlay.Add(Quad({200, 100, 40, 40}, {1, 1, 1, 1},
+                     std::make_shared<const Image>(Image::Placeholder())));
+    TextDraw label;
+    label.text = "Привет";
+    label.fontSize = 32;
+    label.color = {1, 1, 1, 1};
+    label.rect = {10, 150, 300, 60};
+    overlay.Add(label);
+
+    SceneDraw scene = FrontScene();
+    scene.camera.background = {0, 0, 0, 1};
+    const Image image = Draw(scene, overlay);
+    ExpectNear(At(image, 75, 75), {255, 255, 255}, 1, "plain white quad");
+    ExpectNear(At(image, 25, 25), {128, 128, 128}, 2, "half black over white");
+    ExpectNear(At(image, 225, 25), {0, 255, 0}, 1, "inside the clip");
+    ExpectNear(At(image, 275, 25), {0, 0, 0}, 1, "clipped away");
+    ExpectNear(At(image, 220, 120), {255, 0, 255}, 1, "placeholder picture is magenta");
+
+    // The label has ink inside its rect and none far right of its last letter.
+    int inked = 0, outside = 0;
+    for (int y = 150; y < 210; ++y)
+        for (int x = 10; x < 310; ++x) {
+            const bool ink = At(image, x, y).r > 128;
+            (x < 150 ? inked : outside) += ink ? 1 : 0;
+        }
+    const auto font = Font::Default();
+    EXPECT_TRUE(font->HasGlyph(U'П'));
+    EXPECT_GT(inked, 200);
+    EXPECT_EQ(outside, 0);
+    EXPECT_NEAR(font->MeasureLine("Привет", 32), 110, 25);
+}
+
+TEST_F(RendererTest, ScreenshotRoundTripsThroughPng) {
+    SceneDraw scene = FrontScene();
+    scene.meshes.push_back(Cube({-1.5f, 0, 0}, {1, 0, 0, 1}));
+    const Image image = Draw(scene);
+    const auto file = std::filesystem::temp_directory_path() / "facility-renderer-test.png";
+    std::string error;
+    ASSERT_TRUE(WritePng(file, image, error)) << error;
+    const auto back = LoadImageFile(file, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->width, kWidth);
+    EXPECT_EQ(back->height, kHeight);
+    EXPECT_EQ(back->rgba, image.rgba);
+    std::filesystem::remove(file);
+}
+
+TEST_F(RendererTest, BrokenMeshIsSkippedWithAWarning) {
+    auto broken = std::make_shared<Mesh>(MakePrimitiveMesh(PrimitiveType::Cube));
+    broken->name = "BrokenCube";
+    broken->triangles.push_back(9999);
+    broken->triangles.push_back(0);
+    broken->triangles.push_back(1);
+    SceneDraw scene = FrontScene();
+    MeshDraw draw = Cube({0, 0, 0}, {1, 0, 0, 1});
+    draw.mesh = broken;
+    scene.meshes.push_back(draw);
+    Log::Capture capture;
+    const Image image = Draw(scene);
+    ExpectNear(At(image, 160, 120), {0, 0, 128}, 1, "nothing drawn");
+    ASSERT_EQ(capture.Texts(LogLevel::Warning).size(), 1u);
+    EXPECT_EQ(capture.Texts(LogLevel::Warning)[0].rfind("mesh \"BrokenCube\" is not drawable", 0),
+              0u);
+}
+
+}  // namespace
+}  // namespace engine
