@@ -1,0 +1,418 @@
+#include "game/persistence/SaveFileReader.h"
+
+#include <cstring>
+#include <limits>
+#include <unordered_set>
+#include <vector>
+
+#include "game/persistence/NrbfGraph.h"
+
+using nrbf::FormatError;
+using nrbf::Graph;
+using nrbf::Object;
+using nrbf::PrimitiveType;
+using nrbf::TypeKind;
+using nrbf::Value;
+
+namespace {
+
+std::string_view PrimitiveName(PrimitiveType t) {
+    switch (t) {
+        case PrimitiveType::Boolean:
+            return "Boolean";
+        case PrimitiveType::Byte:
+            return "Byte";
+        case PrimitiveType::Double:
+            return "Double";
+        case PrimitiveType::Int16:
+            return "Int16";
+        case PrimitiveType::Int32:
+            return "Int32";
+        case PrimitiveType::Int64:
+            return "Int64";
+        case PrimitiveType::SByte:
+            return "SByte";
+        case PrimitiveType::Single:
+            return "Single";
+        case PrimitiveType::TimeSpan:
+            return "TimeSpan";
+        case PrimitiveType::DateTime:
+            return "DateTime";
+        case PrimitiveType::UInt16:
+            return "UInt16";
+        case PrimitiveType::UInt32:
+            return "UInt32";
+        case PrimitiveType::UInt64:
+            return "UInt64";
+        default:
+            return "?";
+    }
+}
+
+// The value as a signed integer, for the integer primitives (the runtime converts between them).
+std::optional<int64_t> Integer(const Value& v) {
+    if (v.kind != Value::Kind::Primitive) return std::nullopt;
+    switch (v.primitive) {
+        case PrimitiveType::Byte:
+        case PrimitiveType::UInt16:
+        case PrimitiveType::UInt32:
+            return static_cast<int64_t>(v.bits);
+        case PrimitiveType::SByte:
+            return static_cast<int8_t>(v.bits);
+        case PrimitiveType::Int16:
+            return static_cast<int16_t>(v.bits);
+        case PrimitiveType::Int32:
+            return static_cast<int32_t>(v.bits);
+        case PrimitiveType::Int64:
+            return static_cast<int64_t>(v.bits);
+        case PrimitiveType::UInt64:
+            if (v.bits > uint64_t(std::numeric_limits<int64_t>::max())) return std::nullopt;
+            return static_cast<int64_t>(v.bits);
+        default:
+            return std::nullopt;
+    }
+}
+
+// Names a place in the record for an error message; built into text only when one is needed.
+struct Where {
+    std::string_view text;
+    int64_t index = -1;
+    std::string_view owner = {};
+
+    Where(const char* text) : text(text) {}
+    Where(std::string_view text) : text(text) {}
+    Where(std::string_view text, int64_t index, std::string_view owner)
+        : text(text), index(index), owner(owner) {}
+
+    std::string Str() const {
+        std::string s(text);
+        if (index >= 0) s += " " + std::to_string(index) + " of " + std::string(owner);
+        return s;
+    }
+};
+
+// Far more than a save holds; keeps a hostile map from costing quadratic time.
+constexpr uint32_t kMaxMapEntries = 4096;
+
+// Turns a parsed graph into the record, checking each object against its type.
+class GraphReader {
+public:
+    explicit GraphReader(const Graph& graph)
+        : graph(graph),
+          validated(graph.objects.size(), false),
+          claimed(graph.objects.size(), false) {}
+
+    SaveData Run() {
+        const Object* root = graph.Find(graph.rootId);
+        if (!root)
+            throw FormatError(0,
+                              "the root id " + std::to_string(graph.rootId) + " names no record");
+        if (root->kind != Object::Kind::Class || root->type != TypeKind::SaveData)
+            throw FormatError(root->offset,
+                              "the root object is " + Describe(*root) + ", not SaveData");
+        SaveData data = ReadSaveData(*root);
+        // Every object is checked, also those the record does not reach: the runtime builds
+        // them all.
+        for (size_t i = 0; i < graph.objects.size(); ++i) {
+            const Object& o = graph.objects[i];
+            if (o.kind == Object::Kind::Class && !validated[i]) Validate(o);
+        }
+        for (size_t i = 0; i < graph.objects.size(); ++i) {
+            const Object& o = graph.objects[i];
+            if (o.kind != Object::Kind::Array) continue;
+            if (!claimed[i])
+                throw FormatError(o.offset,
+                                  "an array that is neither a list's items nor a "
+                                  "map's pairs");
+            if (o.refCount != 1)
+                throw FormatError(
+                    o.offset, "an array that " + std::to_string(o.refCount) + " places refer to");
+        }
+        return data;
+    }
+
+private:
+    size_t IndexOf(const Object& o) const { return static_cast<size_t>(&o - graph.objects.data()); }
+
+    std::string Describe(const Object& o) const {
+        switch (o.kind) {
+            case Object::Kind::String:
+                return "a string";
+            case Object::Kind::Array:
+                return "an array";
+            case Object::Kind::Library:
+                return "a library";
+            case Object::Kind::Class:
+                break;
+        }
+        return "a " + std::string(nrbf::TypeKindName(o.type));
+    }
+
+    std::string Field(const Object& o, std::string_view member) const {
+        return std::string(nrbf::TypeKindName(o.type)) + "." + std::string(member);
+    }
+
+    // The member's value; a member listed twice is ambiguous and refused.
+    const Value* Member(const Object& o, std::string_view name) const {
+        const nrbf::Layout& layout = graph.layouts[o.layout];
+        const Value* found = nullptr;
+        for (size_t i = 0; i < layout.members.size(); ++i) {
+            if (layout.members[i] != name) continue;
+            if (found) throw FormatError(o.offset, Field(o, name) + " is listed twice");
+            found = graph.ValuesOf(o) + i;
+        }
+        return found;
+    }
+
+    const Value& Required(const Object& o, std::string_view name) const {
+        const Value* v = Member(o, name);
+        if (!v)
+            throw FormatError(o.offset, std::string(nrbf::TypeKindName(o.type)) +
+                                            " without its member '" + std::string(name) + "'");
+        return *v;
+    }
+
+    // The object a value holds; null only where allowed.
+    const Object* Target(const Value& v, const Where& what, bool nullable) const {
+        if (v.kind == Value::Kind::Null || v.kind == Value::Kind::NullRun) {
+            if (nullable) return nullptr;
+            throw FormatError(v.offset, what.Str() + " is null");
+        }
+        if (v.kind != Value::Kind::Object)
+            throw FormatError(v.offset, what.Str() + " holds a " +
+                                            std::string(PrimitiveName(v.primitive)) +
+                                            " value where an object belongs");
+        return graph.Find(v.id);
+    }
+
+    const Object& ClassOf(const Value& v, TypeKind type, const Where& what) const {
+        const Object* o = Target(v, what, false);
+        if (o->kind != Object::Kind::Class || o->type != type)
+            throw FormatError(v.offset, what.Str() + " is " + Describe(*o) + ", not a " +
+                                            std::string(nrbf::TypeKindName(type)));
+        return *o;
+    }
+
+    std::string_view StringOf(const Value& v, const Where& what) const {
+        const Object* o = Target(v, what, false);
+        if (o->kind != Object::Kind::String)
+            throw FormatError(v.offset, what.Str() + " is " + Describe(*o) + ", not a string");
+        return o->text;
+    }
+
+    bool Bool(const Object& o, std::string_view name) const {
+        const Value& v = Required(o, name);
+        if (v.kind == Value::Kind::Primitive && v.primitive == PrimitiveType::Boolean)
+            return v.bits != 0;
+        if (const auto i = Integer(v)) return *i != 0;
+        throw FormatError(v.offset, Field(o, name) + " is not typed Boolean");
+    }
+
+    int64_t Int(const Object& o, std::string_view name) const {
+        const Value& v = Required(o, name);
+        if (const auto i = Integer(v)) return *i;
+        throw FormatError(v.offset, Field(o, name) + " is not an integer");
+    }
+
+    float Single(const Object& o, std::string_view name) const {
+        const Value& v = Required(o, name);
+        if (v.kind != Value::Kind::Primitive || v.primitive != PrimitiveType::Single)
+            throw FormatError(
+                v.kind == Value::Kind::Primitive ? o.offset : v.offset,
+                Field(o, name) + " is typed " +
+                    std::string(v.kind == Value::Kind::Primitive ? PrimitiveName(v.primitive)
+                                                                 : "as an object") +
+                    ", not Single (the runtime would reinterpret its bytes as a float)");
+        const auto bits = static_cast<uint32_t>(v.bits);
+        float f;
+        static_assert(sizeof f == sizeof bits);
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+
+    void Validate(const Object& o) {
+        switch (o.type) {
+            case TypeKind::SaveData:
+                ReadSaveData(o);
+                return;
+            case TypeKind::SavePosition:
+                ReadPosition(o);
+                return;
+            case TypeKind::InventoryItemObject:
+                ReadItem(o);
+                return;
+            case TypeKind::ItemType:
+                ReadItemType(o);
+                return;
+            case TypeKind::List:
+                ReadList(o);
+                return;
+            case TypeKind::Dictionary:
+                ReadMap(o, "a map");
+                return;
+            case TypeKind::KeyValuePair:
+                ReadPair(o);
+                return;
+            case TypeKind::Comparer:
+                validated[IndexOf(o)] = true;
+                return;
+        }
+    }
+
+    SaveData ReadSaveData(const Object& o) {
+        validated[IndexOf(o)] = true;
+        SaveData data;
+        data.positions = ReadPosition(
+            ClassOf(Required(o, "positions"), TypeKind::SavePosition, "SaveData.positions"));
+        data.isMessageAudio = Bool(o, "isMessageAudio");
+        data.isFirstStart = Bool(o, "isFirstStart");
+        data.IsNeedMessageGenerator = Bool(o, "IsNeedMessageGenerator");
+        data.IsNeedMessageDoor = Bool(o, "IsNeedMessageDoor");
+        data.InventoryItems = ReadList(
+            ClassOf(Required(o, "InventoryItems"), TypeKind::List, "SaveData.InventoryItems"));
+        data.QuestItems =
+            ReadMap(ClassOf(Required(o, "QuestItems"), TypeKind::Dictionary, "SaveData.QuestItems"),
+                    "SaveData.QuestItems");
+        data.GeneratorItems = ReadMap(
+            ClassOf(Required(o, "GeneratorItems"), TypeKind::Dictionary, "SaveData.GeneratorItems"),
+            "SaveData.GeneratorItems");
+        return data;
+    }
+
+    SavePosition ReadPosition(const Object& o) {
+        validated[IndexOf(o)] = true;
+        return {Single(o, "x"), Single(o, "y"), Single(o, "z")};
+    }
+
+    ItemType ReadItemType(const Object& o) {
+        validated[IndexOf(o)] = true;
+        const int64_t v = Int(o, "value__");
+        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+            throw FormatError(o.offset, "an ItemType of " + std::to_string(v) + ", beyond 32 bits");
+        return static_cast<ItemType>(static_cast<int32_t>(v));
+    }
+
+    InventoryItemObject ReadItem(const Object& o) {
+        validated[IndexOf(o)] = true;
+        InventoryItemObject item;
+        item.Name = std::string(StringOf(Required(o, "Name"), "InventoryItemObject.Name"));
+        const Value& type = Required(o, "ItemType");
+        if (type.kind == Value::Kind::Primitive) {
+            // An enum may also be written as its plain number.
+            const auto v = Integer(type);
+            if (!v || *v < std::numeric_limits<int32_t>::min() ||
+                *v > std::numeric_limits<int32_t>::max())
+                throw FormatError(type.offset,
+                                  "InventoryItemObject.ItemType is not a 32-bit integer");
+            item.ItemType = static_cast<ItemType>(static_cast<int32_t>(*v));
+        } else {
+            item.ItemType =
+                ReadItemType(ClassOf(type, TypeKind::ItemType, "InventoryItemObject.ItemType"));
+        }
+        return item;
+    }
+
+    // The array a list or map refers to; each may be claimed by one owner only.
+    const Object& ArrayOf(const Value& v, nrbf::ElementKind element, const Where& what) {
+        const Object* a = Target(v, what, false);
+        if (a->kind != Object::Kind::Array)
+            throw FormatError(v.offset, what.Str() + " is " + Describe(*a) + ", not an array");
+        if (a->element != element && a->element != nrbf::ElementKind::Object)
+            throw FormatError(a->offset, what.Str() + " is an array of the wrong element type");
+        if (claimed[IndexOf(*a)])
+            throw FormatError(a->offset, "an array that more than one collection refers to");
+        claimed[IndexOf(*a)] = true;
+        return *a;
+    }
+
+    std::vector<InventoryItemObject> ReadList(const Object& o) {
+        validated[IndexOf(o)] = true;
+        const Object& items =
+            ArrayOf(Required(o, "_items"), nrbf::ElementKind::Items, "List`1._items");
+        const int64_t size = Int(o, "_size");
+        if (size < 0 || size > items.arrayLength)
+            throw FormatError(o.offset, "a list with _size " + std::to_string(size) + " and " +
+                                            std::to_string(items.arrayLength) + " slot(s)");
+        std::vector<InventoryItemObject> list;
+        list.reserve(static_cast<size_t>(size));
+        const Value* slots = graph.ValuesOf(items);
+        int64_t index = 0;
+        for (uint32_t i = 0; i < items.valueCount; ++i) {
+            const Value& slot = slots[i];
+            const bool live = index < size;
+            const Where what("item", index, "the list");
+            if (slot.kind == Value::Kind::NullRun || slot.kind == Value::Kind::Null) {
+                if (live) throw FormatError(slot.offset, what.Str() + " is null");
+                index += slot.count;
+                continue;
+            }
+            const Object& item = ClassOf(slot, TypeKind::InventoryItemObject, what);
+            if (live) list.push_back(ReadItem(item));
+            ++index;
+        }
+        return list;
+    }
+
+    std::pair<std::string_view, bool> ReadPair(const Object& o) {
+        validated[IndexOf(o)] = true;
+        const std::string_view key = StringOf(Required(o, "key"), "KeyValuePair`2.key");
+        return {key, Bool(o, "value")};
+    }
+
+    engine::OrderedMap<std::string, bool> ReadMap(const Object& o, const std::string& what) {
+        validated[IndexOf(o)] = true;
+        Int(o, "Version");
+        const Value& comparer = Required(o, "Comparer");
+        // A null comparer works too: the runtime falls back to the default one.
+        if (comparer.kind != Value::Kind::Null)
+            ClassOf(comparer, TypeKind::Comparer, "Dictionary`2.Comparer");
+        const int64_t hashSize = Int(o, "HashSize");
+        if (hashSize < 0 || hashSize > std::numeric_limits<int32_t>::max())
+            throw FormatError(o.offset, what + " has HashSize " + std::to_string(hashSize));
+        engine::OrderedMap<std::string, bool> map;
+        const Value* pairsValue = Member(o, "KeyValuePairs");
+        if (!pairsValue) {
+            if (hashSize != 0)
+                throw FormatError(o.offset, what + " without its member 'KeyValuePairs'");
+            return map;
+        }
+        const Object& pairs =
+            ArrayOf(*pairsValue, nrbf::ElementKind::Pairs, "Dictionary`2.KeyValuePairs");
+        if (pairs.arrayLength > int32_t(kMaxMapEntries))
+            throw FormatError(pairs.offset, what + " has " + std::to_string(pairs.arrayLength) +
+                                                " entries, more than a save can hold");
+        if (hashSize == 0 && pairs.arrayLength > 0)
+            throw FormatError(o.offset, what + " has HashSize 0 but " +
+                                            std::to_string(pairs.arrayLength) +
+                                            " pair(s): the runtime would drop them without a word");
+        const Value* slots = graph.ValuesOf(pairs);
+        for (uint32_t i = 0; i < pairs.valueCount; ++i) {
+            const auto [key, value] =
+                ReadPair(ClassOf(slots[i], TypeKind::KeyValuePair, Where("entry", i, what)));
+            if (!map.Add(std::string(key), value))
+                throw FormatError(slots[i].offset,
+                                  what + " holds the key '" + std::string(key) + "' twice");
+        }
+        return map;
+    }
+
+    const Graph& graph;
+    std::vector<bool> validated;
+    std::vector<bool> claimed;
+};
+
+}  // namespace
+
+SaveReadResult SaveFileReader::Read(std::span<const uint8_t> bytes) {
+    SaveReadResult result;
+    try {
+        const Graph graph = nrbf::Parse(bytes.data(), bytes.size());
+        result.data = GraphReader(graph).Run();
+        result.trailingBytes = graph.trailingBytes;
+    } catch (const FormatError& e) {
+        result.error = e.what();
+    } catch (const std::bad_alloc&) {
+        result.error = "not enough memory to read the file";
+    }
+    return result;
+}
