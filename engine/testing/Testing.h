@@ -1,0 +1,85 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+namespace engine::testing {
+
+// Input a test scripts: keys held or tapped, pointer presses and touches, delivered frame by
+// frame exactly as a device would report them.
+class ScriptedInput : public InputSource {
+public:
+    InputFrame Poll() override;
+
+    void Hold(KeyCode key) { frame.held[Index(key)] = true; }
+    void Release(KeyCode key) { frame.held[Index(key)] = false; }
+    // Down in the next frame, up in the one after.
+    void Tap(KeyCode key);
+    void SetMouse(glm::vec2 position) { frame.mousePosition = position; }
+    void MouseButton(int button, bool held) {
+        frame.mouseHeld.at(static_cast<size_t>(button)) = held;
+    }
+
+    // Raw pointer events for the next frame (the mouse is -1).
+    void PointerDown(int id, glm::vec2 position);
+    void PointerMove(int id, glm::vec2 position);
+    void PointerUp(int id, glm::vec2 position);
+
+    // Touches: Began in the next frame, Moved/Stationary after, Ended for one frame, then gone.
+    void TouchBegin(int fingerId, glm::vec2 position);
+    void TouchMove(int fingerId, glm::vec2 position);
+    void TouchEnd(int fingerId);
+
+private:
+    static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
+    InputFrame frame;
+    std::vector<KeyCode> releaseAfterNext;
+    std::vector<int> endedFingers;
+    std::vector<int> movedFingers;
+};
+
+// A running runtime for one test: its own content folder, a scratch data and preferences
+// folder, scripted input and a captured log.
+class World {
+public:
+    // Content from `contentRoot`; by default the repository's content/ folder.
+    explicit World(std::filesystem::path contentRoot = DefaultContent(), bool echoLog = false);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static std::filesystem::path DefaultContent();
+    static std::filesystem::path SourceRoot();
+
+    Runtime& runtime() { return *rt; }
+    ScriptedInput& input() { return scripted; }
+    Log::Capture& log() { return capture; }
+    const std::filesystem::path& scratch() const { return scratchFolder; }
+
+    // Builds and activates a scene from JSON text; false (and the error in the log) on failure.
+    bool LoadScene(std::string_view json, std::string_view name = "Test");
+    bool LoadSceneFile(std::string_view name) { return rt->LoadSceneNow(name); }
+
+    void Step(int frames = 1, float frameTime = 1.0f / 60.0f);
+    // Steps until `seconds` of real frame time have passed.
+    void StepSeconds(float seconds, float frameTime = 1.0f / 60.0f);
+
+    // The active object at a path from the scene's roots ("Player/Camera"), or nullptr.
+    GameObject* Find(std::string_view path);
+    GameObject* FindIncludingInactive(std::string_view path);
+
+private:
+    std::filesystem::path scratchFolder;
+    Log::Capture capture;
+    ScriptedInput scripted;
+    std::unique_ptr<Runtime> rt;
+};
+
+}  // namespace engine::testing

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "Recorder.h"
+#include "engine/Event.h"
+#include "engine/testing/Testing.h"
+
+using engine::GameObject;
+using engine::testing::World;
+using test::Journal;
+using test::Recorder;
+
+namespace {
+
+TEST(Messages, ReachEveryMatchingComponentAndNeedNoReceiver) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "Top", "components": [
+        {"type": "test.Recorder", "label": "a", "recordFrames": false},
+        {"type": "test.Recorder", "label": "b", "recordFrames": false}],
+        "children": [{"name": "Below", "components": [{"type": "test.Recorder", "label": "c",
+                      "recordFrames": false}]}]}]})"));
+    Journal().clear();
+    GameObject* top = world.Find("Top");
+    top->SendMessage("Ping");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"a.Ping", "b.Ping"}));
+    Journal().clear();
+    top->BroadcastMessage("Ping");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"a.Ping", "b.Ping", "c.Ping"}));
+
+    world.log().Clear();
+    top->SendMessage("NobodyHasThis", 3);
+    EXPECT_TRUE(world.log().Lines().empty());
+
+    top->SendMessage("Take", 2.5f);
+    top->SendMessage("Take", 4);  // a whole number is a fine float
+    auto* recorder = top->GetComponent<Recorder>();
+    EXPECT_EQ(recorder->received, 2);
+    EXPECT_FLOAT_EQ(recorder->lastArgument, 4.0f);
+
+    top->SendMessage("Take");
+    EXPECT_EQ(recorder->received, 2);
+    EXPECT_EQ(world.log().Texts(engine::LogLevel::Error).size(), 2u) << "one per receiver";
+}
+
+TEST(Messages, ContentNamesNamespacedTypes) {
+    EXPECT_EQ(engine::ContentTypeName("Tarvel::Kestra::Enemy::EnemyAI"),
+              "Tarvel.Kestra.Enemy.EnemyAI");
+    EXPECT_NE(engine::TypeRegistry::Instance().Find("test.Recorder"), nullptr);
+    EXPECT_NE(engine::TypeRegistry::Instance().Find("engine.Outline"), nullptr);
+}
+
+TEST(Events, ContentHandlersStayWhenCodeHandlersAreRemoved) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "Target", "components": [
+        {"type": "test.Recorder", "label": "t", "recordFrames": false}]}]})"));
+    Journal().clear();
+    engine::Event<float> event;
+    engine::ReadContext context;
+    context.roots = {world.Find("Target")};
+    engine::FieldCodec<engine::Event<float>>::Read(
+        nlohmann::json::parse(R"([{"target": "Target", "method": "Ping"},
+                                  {"target": "Target", "method": "Take"}])"),
+        event, context);
+    context.RunDeferred();
+
+    int codeCalls = 0;
+    event.AddListener([&](float) { ++codeCalls; });
+    event.Invoke(7.0f);
+    event.RemoveAllListeners();
+    event.Invoke(8.0f);
+    EXPECT_EQ(codeCalls, 1);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"t.Ping", "t.Ping"}));
+    EXPECT_FLOAT_EQ(world.Find("Target")->GetComponent<Recorder>()->lastArgument, 8.0f)
+        << "a handler without a fixed argument gets the event's";
+}
+
+}  // namespace

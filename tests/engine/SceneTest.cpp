@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "ContentFolder.h"
+#include "Recorder.h"
+#include "engine/testing/Testing.h"
+
+using engine::GameObject;
+using engine::testing::World;
+
+namespace {
+
+ContentFolder TwoScenes() {
+    ContentFolder content;
+    content.Write("build.json", R"({"scenes": ["Menu", "Game"]})")
+        .Write("scenes/Menu.json", R"({"objects": [{"name": "MenuRoot"}]})")
+        .Write("scenes/Game.json",
+               R"({"objects": [{"name": "GameRoot", "children": [{"name": "Inner"}]}]})")
+        .Write("templates/Marker.json", R"({"name": "Marker", "tag": "marker", "components": [
+               {"type": "test.Recorder", "label": "m", "recordFrames": false, "other": "./Tip"}],
+               "children": [{"name": "Tip"}]})");
+    return content;
+}
+
+TEST(Scenes, BuildListLoadsByNameAndIndexAtTheEndOfTheFrame) {
+    ContentFolder content = TwoScenes();
+    World world(content.root);
+    ASSERT_EQ(world.runtime().BuildList(), (std::vector<std::string>{"Menu", "Game"}));
+    ASSERT_TRUE(world.LoadSceneFile("Menu"));
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().buildIndex, 0);
+
+    engine::SceneManager::LoadScene(1);
+    EXPECT_NE(world.Find("MenuRoot"), nullptr) << "the switch waits for the end of the frame";
+    world.Step();
+    EXPECT_EQ(world.Find("MenuRoot"), nullptr);
+    EXPECT_NE(world.Find("GameRoot/Inner"), nullptr);
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Game");
+}
+
+TEST(Scenes, BackgroundLoadReportsProgressAndHoldsAtNinetyPercentUntilAllowed) {
+    ContentFolder content = TwoScenes();
+    World world(content.root);
+    ASSERT_TRUE(world.LoadSceneFile("Menu"));
+    auto op = engine::SceneManager::LoadSceneAsync("Game");
+    op->allowSceneActivation = false;
+    std::vector<float> seen;
+    for (int i = 0; i < 5; ++i) {
+        world.Step();
+        seen.push_back(op->progress());
+    }
+    EXPECT_EQ(seen, (std::vector<float>{0.3f, 0.9f, 0.9f, 0.9f, 0.9f}));
+    EXPECT_NE(world.Find("MenuRoot"), nullptr);
+    op->allowSceneActivation = true;
+    world.Step();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+    EXPECT_NE(world.Find("GameRoot"), nullptr);
+}
+
+TEST(Scenes, ObjectsMarkedToSurviveOutliveTheLoadAndOthersTestFalse) {
+    ContentFolder content = TwoScenes();
+    World world(content.root);
+    ASSERT_TRUE(world.LoadSceneFile("Menu"));
+    GameObject& keeper = GameObject::Create("Keeper");
+    engine::DontDestroyOnLoad(keeper);
+    engine::Ref<GameObject> menuRoot(world.Find("MenuRoot"));
+    ASSERT_TRUE(world.LoadSceneFile("Game"));
+    EXPECT_FALSE(menuRoot);
+    EXPECT_EQ(GameObject::Find("Keeper"), &keeper);
+}
+
+TEST(Scenes, TemplatesAndClonesAreLiveCopiesWithInnerReferencesPointingAtTheCopy) {
+    ContentFolder content = TwoScenes();
+    World world(content.root);
+    GameObject* marker = world.runtime().InstantiateTemplate("templates/Marker.json");
+    ASSERT_NE(marker, nullptr);
+    auto* recorder = marker->GetComponent<test::Recorder>();
+    EXPECT_EQ(recorder->other.get(), &marker->transform().Find("Tip")->gameObject());
+    EXPECT_EQ(GameObject::FindWithTag("marker"), marker);
+
+    GameObject& copy = engine::Instantiate(*marker);
+    EXPECT_EQ(copy.name, "Marker(Clone)");
+    auto* copied = copy.GetComponent<test::Recorder>();
+    EXPECT_EQ(copied->label, "m");
+    EXPECT_EQ(copied->other.get(), &copy.transform().Find("Tip")->gameObject());
+    EXPECT_EQ(engine::FindObjectsOfType<test::Recorder>().size(), 2u);
+}
+
+TEST(Scenes, QueriesSeeActiveObjectsUnlessAskedForInactiveOnes) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [
+        {"name": "On", "tag": "enemy", "components": [{"type": "test.Recorder", "recordFrames": false}]},
+        {"name": "Off", "tag": "enemy", "active": false,
+         "components": [{"type": "test.Recorder", "recordFrames": false}]}]})"));
+    EXPECT_EQ(engine::FindObjectsOfType<test::Recorder>().size(), 1u);
+    EXPECT_EQ(engine::FindObjectsOfType<test::Recorder>(true).size(), 2u);
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("enemy").size(), 1u);
+    EXPECT_EQ(GameObject::Find("Off"), nullptr);
+    EXPECT_EQ(engine::FindObjectOfType<test::Recorder>()->name(), "On");
+}
+
+struct BadContent {
+    const char* what;
+    const char* scene;
+    const char* expected;  // part of the one error line
+};
+
+class ContentErrors : public ::testing::TestWithParam<BadContent> {};
+
+TEST_P(ContentErrors, StopTheLoadWithOneErrorNamingThePlaceAndKeepThePreviousScene) {
+    ContentFolder content;
+    content.Write("scenes/Good.json", R"({"objects": [{"name": "Kept"}]})")
+        .Write("scenes/Bad.json", GetParam().scene);
+    World world(content.root);
+    ASSERT_TRUE(world.LoadSceneFile("Good"));
+    world.log().Clear();
+    EXPECT_FALSE(world.LoadSceneFile("Bad"));
+    const auto errors = world.log().Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("scenes/Bad.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(GetParam().expected), std::string::npos) << errors[0];
+    EXPECT_NE(world.Find("Kept"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, ContentErrors,
+    ::testing::Values(
+        BadContent{"not json", R"({"objects": [)", "not valid JSON"},
+        BadContent{"unknown type",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                   "object \"A\": unknown component type \"Nope\""},
+        BadContent{"unknown field",
+                   R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [
+                       {"type": "test.Recorder", "colour": 1}]}]}]})",
+                   "object \"A/B\", field \"test.Recorder.colour\": unknown field"},
+        BadContent{
+            "wrong type",
+            R"({"objects": [{"name": "A", "components": [{"type": "test.Recorder", "label": 5}]}]})",
+            "field \"test.Recorder.label\": expected a string"},
+        BadContent{
+            "missing path",
+            R"({"objects": [{"name": "A", "components": [{"type": "test.Recorder", "other": "Ghost/X"}]}]})",
+            "field \"test.Recorder.other\": no object at path \"Ghost/X\""},
+        BadContent{
+            "missing asset",
+            R"({"objects": [{"name": "A", "components": [{"type": "test.Recorder", "text": "lang/none.xml"}]}]})",
+            "field \"test.Recorder.text\": lang/none.xml: file not found"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST(Scenes, AMissingSceneFileIsAnErrorNotACrash) {
+    World world;
+    EXPECT_FALSE(world.LoadSceneFile("NoSuchScene"));
+    EXPECT_NE(world.log().Texts(engine::LogLevel::Error).at(0).find("file not found"),
+              std::string::npos);
+}
+
+}  // namespace
