@@ -1,0 +1,153 @@
+#include "game/persistence/SaveFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "game/persistence/SaveFileWriter.h"
+
+namespace {
+
+std::string Failure(const std::string& path, const std::string& what) {
+    return path + ": " + what + " (" + std::strerror(errno) + ")";
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A rename is durable only once the folder that holds the names is flushed too.
+std::string SyncFolder(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Failure(folder, "cannot open the folder to flush it");
+    const bool ok = ::fsync(fd) == 0;
+    const std::string error = ok ? "" : Failure(folder, "cannot flush the folder");
+    ::close(fd);
+    return error;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string SaveFile::PathIn(const std::string& dataFolder) {
+    return dataFolder + "/zero1.dat";
+}
+
+bool SaveFile::Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string SaveFile::Write(const std::string& path, const SaveData& data) {
+    const std::vector<uint8_t> bytes = SaveFileWriter::Write(data);
+    // One fixed temporary name: a save interrupted by a crash leaves at most this one file,
+    // and the next save reuses it.
+    const std::string temporary = path + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return Failure(temporary, "cannot create the temporary save file");
+    std::string error;
+    if (!WriteAll(fd, bytes.data(), bytes.size()))
+        error = Failure(temporary, "cannot write the save");
+    else if (::fsync(fd) != 0)
+        error = Failure(temporary, "cannot flush the save to disk");
+    if (::close(fd) != 0 && error.empty()) error = Failure(temporary, "cannot close the save");
+    if (error.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = Failure(path, "cannot replace the save file");
+    if (!error.empty()) {
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    return SyncFolder(path);
+}
+
+SaveReadResult SaveFile::Read(const std::string& path) {
+    SaveReadResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = Failure(path, "cannot open the save file");
+        return result;
+    }
+    std::vector<uint8_t> bytes;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        result.error = Failure(path, "cannot inspect the save file");
+    } else if (!S_ISREG(st.st_mode)) {
+        result.error = path + ": not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+        result.error =
+            path + ": " + std::to_string(st.st_size) + " bytes, far larger than any save file";
+    } else {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                result.error = Failure(path, "cannot read the save file");
+                break;
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    if (!result.error.empty()) return result;
+    result = SaveFileReader::Read(bytes);
+    if (!result) result.error = path + ": " + result.error;
+    return result;
+}
+
+SaveFile::MoveAsideResult SaveFile::MoveAside(const std::string& path) {
+    MoveAsideResult result;
+    for (int n = 0; n < 1000; ++n) {
+        const std::string target = path + ".corrupt" + (n == 0 ? "" : "." + std::to_string(n));
+        // link() refuses an existing name, so an earlier copy can never be replaced.
+        if (::link(path.c_str(), target.c_str()) == 0) {
+            if (::unlink(path.c_str()) != 0) {
+                result.error = Failure(path, "cannot remove the save after copying it aside");
+                return result;
+            }
+            result.movedTo = target;
+            result.error = SyncFolder(path);
+            return result;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == ENOENT) {
+            result.error = Failure(path, "cannot move the save aside");
+            return result;
+        }
+        // A file system without hard links: check the name, then rename.
+        if (SaveFile::Exists(target)) continue;
+        if (::rename(path.c_str(), target.c_str()) != 0) {
+            result.error = Failure(path, "cannot move the save aside");
+            return result;
+        }
+        result.movedTo = target;
+        result.error = SyncFolder(path);
+        return result;
+    }
+    errno = EEXIST;
+    result.error = Failure(path, "cannot move the save aside: 1000 earlier copies are there");
+    return result;
+}
