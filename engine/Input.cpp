@@ -1,6 +1,7 @@
 #include "engine/Input.h"
 
 #include <initializer_list>
+#include <iterator>
 
 #include "engine/Runtime.h"
 
@@ -18,7 +19,37 @@ const ButtonKeys kButtons[] = {
     {"Jump", {KeyCode::Space}},
 };
 
+const char* const kKeyNames[] = {"None",      "A",          "B",           "C",
+                                 "D",         "E",          "F",           "G",
+                                 "H",         "I",          "J",           "K",
+                                 "L",         "M",          "N",           "O",
+                                 "P",         "Q",          "R",           "S",
+                                 "T",         "U",          "V",           "W",
+                                 "X",         "Y",          "Z",           "Alpha0",
+                                 "Alpha1",    "Alpha2",     "Alpha3",      "Alpha4",
+                                 "Alpha5",    "Alpha6",     "Alpha7",      "Alpha8",
+                                 "Alpha9",    "Space",      "Return",      "Escape",
+                                 "Backspace", "Tab",        "LeftControl", "RightControl",
+                                 "LeftShift", "RightShift", "LeftAlt",     "RightAlt",
+                                 "UpArrow",   "DownArrow",  "LeftArrow",   "RightArrow",
+                                 "F1",        "F2",         "F3",          "F4",
+                                 "F5",        "F6",         "F7",          "F8",
+                                 "F9",        "F10",        "F11",         "F12",
+                                 "Back"};
+static_assert(std::size(kKeyNames) == static_cast<size_t>(KeyCode::Count));
+
 }  // namespace
+
+std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
+    for (size_t i = 1; i < std::size(kKeyNames); ++i)
+        if (name == kKeyNames[i]) return static_cast<KeyCode>(i);
+    return std::nullopt;
+}
+
+const char* KeyCodeName(KeyCode key) {
+    const auto index = static_cast<size_t>(key);
+    return index < std::size(kKeyNames) ? kKeyNames[index] : "None";
+}
 
 void InputState::BeginFrame(const InputFrame& frame) {
     previous = std::move(current);

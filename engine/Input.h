@@ -2,6 +2,7 @@
 
 #include <array>
 #include <glm/vec2.hpp>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -146,6 +147,10 @@ private:
     InputFrame current;
     InputFrame previous;
 };
+
+// "E", "Space", "LeftControl", "F12", "UpArrow", "Alpha1", …: the names of the enum members.
+std::optional<KeyCode> KeyCodeFromName(std::string_view name);
+const char* KeyCodeName(KeyCode key);
 
 // Where each frame's input comes from: a device, or a test's script.
 class InputSource {

@@ -1,0 +1,70 @@
+#include "CommandLine.h"
+
+#include <stdexcept>
+
+namespace {
+
+int ParseCount(const std::string& flag, const std::string& text) {
+    size_t used = 0;
+    long value = -1;
+    try {
+        value = std::stol(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || value < 0 || value > 100000000)
+        throw std::invalid_argument(flag + " takes a whole number of frames, not \"" + text + "\"");
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+const char* CommandLine::Usage() {
+    return "usage: facility [--headless] [--frames N] [--script FILE] [--content DIR]\n"
+           "                [--data-dir DIR] [--lang CODE] [--scene NAME] [--screenshot PATH]\n"
+           "                [--mute] [--fullscreen] [--seed N] [--quiet] [--check-content]\n";
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args,
+                               std::filesystem::path defaultContent) {
+    CommandLine line;
+    line.content = std::move(defaultContent);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--headless")
+            line.headless = true;
+        else if (arg == "--frames")
+            line.frames = ParseCount(arg, value());
+        else if (arg == "--content")
+            line.content = value();
+        else if (arg == "--data-dir")
+            line.dataDirectory = value();
+        else if (arg == "--lang")
+            line.language = value();
+        else if (arg == "--scene")
+            line.scene = value();
+        else if (arg == "--script")
+            line.script = value();
+        else if (arg == "--screenshot")
+            line.screenshot = value();
+        else if (arg == "--seed")
+            line.seed = static_cast<unsigned>(ParseCount(arg, value()));
+        else if (arg == "--mute")
+            line.mute = true;
+        else if (arg == "--fullscreen")
+            line.fullscreen = true;
+        else if (arg == "--check-content")
+            line.checkContent = true;
+        else if (arg == "--quiet")
+            line.quiet = true;
+        else if (arg == "--help" || arg == "-h")
+            line.help = true;
+        else
+            throw std::invalid_argument("unknown option \"" + arg + "\"");
+    }
+    return line;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What `facility` was asked to do.
+struct CommandLine {
+    bool headless = false;
+    int frames = 0;  // 0: until the game quits (headless: 600 without a script)
+    std::filesystem::path content;
+    std::optional<std::filesystem::path> dataDirectory;
+    std::optional<std::string> language;
+    std::optional<std::string> scene;  // instead of the first scene of the build list
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> screenshot;
+    std::optional<unsigned> seed;
+    bool mute = false;
+    bool fullscreen = false;
+    bool checkContent = false;
+    bool quiet = false;
+    bool help = false;
+
+    // Throws std::invalid_argument with a one-line message for a bad command line.
+    static CommandLine Parse(const std::vector<std::string>& arguments,
+                             std::filesystem::path defaultContent);
+    static const char* Usage();
+};

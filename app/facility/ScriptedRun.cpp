@@ -1,0 +1,189 @@
+#include "ScriptedRun.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Runtime.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    std::string word;
+    while (in >> word) {
+        if (word[0] == '#') break;
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool Number(const std::string& text, float& out) {
+    try {
+        size_t used = 0;
+        out = std::stof(text, &used);
+        return used == text.size() && std::isfinite(out);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int FramesFor(float seconds, float frameTime) {
+    return std::max(1, static_cast<int>(std::lround(seconds / frameTime)));
+}
+
+// Everything after the first `skip` words of a line, as one text (for expect-log).
+std::string Rest(const std::string& line, size_t skip) {
+    std::istringstream in(line);
+    std::string word;
+    for (size_t i = 0; i < skip; ++i) in >> word;
+    std::string rest;
+    std::getline(in, rest);
+    const size_t first = rest.find_first_not_of(" \t");
+    return first == std::string::npos ? "" : rest.substr(first);
+}
+
+}  // namespace
+
+std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "facility: script %s cannot be read\n", file.string().c_str());
+        return nullptr;
+    }
+    std::unique_ptr<ScriptedRun> run(new ScriptedRun());
+    run->path = file.string();
+    std::string text;
+    int number = 0;
+    static const std::vector<std::pair<std::string, size_t>> kArity = {
+        {"wait", 2}, {"frames", 2}, {"tap", 2},        {"hold", 3},         {"click", 3},
+        {"drag", 7}, {"send", 0},   {"expect-log", 0}, {"expect-scene", 2}, {"quit", 1}};
+    while (std::getline(in, text)) {
+        ++number;
+        auto words = Words(text);
+        if (words.empty()) continue;
+        auto known = std::find_if(kArity.begin(), kArity.end(),
+                                  [&](const auto& k) { return k.first == words[0]; });
+        std::string problem;
+        if (known == kArity.end())
+            problem = "unknown command \"" + words[0] + "\"";
+        else if (known->second && words.size() != known->second)
+            problem = "wrong number of values";
+        else if (words[0] == "send" && words.size() < 3)
+            problem = "send needs an object and an operation";
+        else if (words[0] == "expect-log" && words.size() < 2)
+            problem = "expect-log needs a text";
+        if ((words[0] == "tap" || words[0] == "hold") && words.size() >= 2 &&
+            !engine::KeyCodeFromName(words[1]))
+            problem = "unknown key \"" + words[1] + "\"";
+        if (!problem.empty()) {
+            std::fprintf(stderr, "facility: %s:%d: %s\n", file.string().c_str(), number,
+                         problem.c_str());
+            return nullptr;
+        }
+        if (words[0] == "expect-log") words = {"expect-log", Rest(text, 1)};
+        run->commands.push_back({number, std::move(words)});
+    }
+    return run;
+}
+
+void ScriptedRun::Fail(const Command& command, const std::string& why) {
+    ++failures;
+    engine::Log::Error("script " + path + ":" + std::to_string(command.line) + ": " + why);
+}
+
+void ScriptedRun::BeforeFrame(engine::Runtime& runtime, float frameTime) {
+    for (auto it = heldKeys.begin(); it != heldKeys.end();) {
+        if (--it->second <= 0) {
+            scripted.Release(it->first);
+            it = heldKeys.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (drag) {
+        ++drag->done;
+        const float t = static_cast<float>(drag->done) / static_cast<float>(drag->frames);
+        const glm::vec2 at(drag->x0 + (drag->x1 - drag->x0) * t,
+                           drag->y0 + (drag->y1 - drag->y0) * t);
+        if (drag->done >= drag->frames) {
+            scripted.TouchMove(drag->id, at);
+            scripted.TouchEnd(drag->id);
+            drag.reset();
+        } else {
+            scripted.TouchMove(drag->id, at);
+        }
+    }
+    if (waitFrames > 0) {
+        --waitFrames;
+        return;
+    }
+    while (cursor < commands.size() && waitFrames == 0 && !drag) {
+        Execute(runtime, commands[cursor++], frameTime);
+        if (runtime.QuitRequested()) return;
+    }
+    if (waitFrames > 0) --waitFrames;
+}
+
+void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float frameTime) {
+    const auto& w = c.words;
+    float a = 0, b = 0;
+    if (w[0] == "wait") {
+        if (!Number(w[1], a) || a < 0) return Fail(c, "wait takes seconds");
+        waitFrames = FramesFor(a, frameTime);
+    } else if (w[0] == "frames") {
+        if (!Number(w[1], a) || a < 1) return Fail(c, "frames takes a count");
+        waitFrames = static_cast<int>(a);
+    } else if (w[0] == "tap") {
+        scripted.Tap(*engine::KeyCodeFromName(w[1]));
+        waitFrames = 2;
+    } else if (w[0] == "hold") {
+        if (!Number(w[2], a) || a <= 0) return Fail(c, "hold takes seconds");
+        const auto key = *engine::KeyCodeFromName(w[1]);
+        scripted.Hold(key);
+        heldKeys.emplace_back(key, FramesFor(a, frameTime));
+        waitFrames = FramesFor(a, frameTime) + 1;
+    } else if (w[0] == "click") {
+        if (!Number(w[1], a) || !Number(w[2], b)) return Fail(c, "click takes a point");
+        scripted.PointerDown(-1, {a, b});
+        scripted.MouseButton(0, true);
+        commands.insert(commands.begin() + static_cast<long>(cursor),
+                        Command{c.line, {"release-mouse", w[1], w[2]}});
+        waitFrames = 1;
+    } else if (w[0] == "release-mouse") {
+        Number(w[1], a);
+        Number(w[2], b);
+        scripted.PointerUp(-1, {a, b});
+        scripted.MouseButton(0, false);
+        waitFrames = 1;
+    } else if (w[0] == "drag") {
+        float v[6];
+        for (int i = 0; i < 6; ++i)
+            if (!Number(w[static_cast<size_t>(i) + 1], v[i]))
+                return Fail(c, "drag takes an id, two points and seconds");
+        drag = std::make_unique<Drag>(
+            Drag{static_cast<int>(v[0]), v[1], v[2], v[3], v[4], FramesFor(v[5], frameTime), 0});
+        scripted.TouchBegin(drag->id, {v[1], v[2]});
+    } else if (w[0] == "send") {
+        engine::GameObject* target = engine::GameObject::Find(w[1]);
+        if (!target) return Fail(c, "no active object \"" + w[1] + "\"");
+        engine::Value argument;
+        if (w.size() > 3) {
+            if (Number(w[3], a))
+                argument = a;
+            else
+                argument = w[3];
+        }
+        target->SendMessage(w[2], argument);
+    } else if (w[0] == "expect-log") {
+        if (!capture.Contains(w[1])) Fail(c, "the log has no line \"" + w[1] + "\"");
+    } else if (w[0] == "expect-scene") {
+        if (runtime.activeScene().name != w[1])
+            Fail(c, "the active scene is \"" + runtime.activeScene().name + "\", not \"" + w[1] +
+                        "\"");
+    } else if (w[0] == "quit") {
+        runtime.Quit();
+    }
+}

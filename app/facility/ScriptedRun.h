@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/ScriptedInput.h"
+
+namespace engine {
+class Runtime;
+}
+
+// Plays the game from a text file of input commands (for checks without a display and for
+// reproducing a player's report). One command a line; '#' starts a comment:
+//   wait SECONDS            let the game run
+//   frames N
+//   tap KEY                 down for one frame ("E", "Space", "F", "LeftControl", …)
+//   hold KEY SECONDS        held, then released
+//   click X Y               a mouse press and release at a screen point (pixels, from bottom left)
+//   drag ID X0 Y0 X1 Y1 SECONDS   a touch moving from one point to another
+//   send OBJECT OPERATION [ARG]   an operation by name on a named active object (debug helper)
+//   expect-log TEXT         fails the run unless the log has had this exact line
+//   expect-scene NAME       fails the run unless NAME is the active scene
+//   quit
+class ScriptedRun {
+public:
+    // Nullptr, with the file and line of the problem on stderr, when the script is malformed.
+    static std::unique_ptr<ScriptedRun> Load(const std::filesystem::path& file);
+
+    engine::ScriptedInput& input() { return scripted; }
+    // Runs the commands due before the next frame.
+    void BeforeFrame(engine::Runtime& runtime, float frameTime);
+    bool Finished() const { return cursor >= commands.size() && waitFrames == 0 && !drag; }
+    bool Succeeded() const { return failures == 0; }
+
+private:
+    struct Command {
+        int line = 0;
+        std::vector<std::string> words;
+    };
+    struct Drag {
+        int id;
+        float x0, y0, x1, y1;
+        int frames, done;
+    };
+    ScriptedRun() : capture(true) {}
+    void Execute(engine::Runtime& runtime, const Command& command, float frameTime);
+    void Fail(const Command& command, const std::string& why);
+
+    std::string path;
+    std::vector<Command> commands;
+    size_t cursor = 0;
+    int waitFrames = 0;
+    int failures = 0;
+    std::vector<std::pair<engine::KeyCode, int>> heldKeys;  // key, frames left
+    std::unique_ptr<Drag> drag;
+    engine::ScriptedInput scripted;
+    engine::Log::Capture capture;
+};

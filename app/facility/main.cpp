@@ -1,0 +1,111 @@
+// facility: the game. Windowed by default; --headless runs the same loop with no window, no GL
+// and no audio device (for scripted runs and checks on machines without a display).
+
+#include <cstdio>
+#include <iostream>
+
+#include "CommandLine.h"
+#include "ScriptedRun.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Runtime.h"
+
+#if __has_include("engine/platform/GameLoop.h")
+#include "engine/platform/GameLoop.h"
+#define FACILITY_HAS_WINDOW 1
+#endif
+
+namespace {
+
+size_t CountObjects(engine::Runtime& runtime, size_t& components) {
+    size_t objects = 0;
+    components = 0;
+    runtime.ForEachObject(
+        [&](engine::GameObject& object) {
+            ++objects;
+            components += object.Components().size();
+        },
+        true);
+    return objects;
+}
+
+int RunHeadless(engine::Runtime& runtime, const CommandLine& line) {
+    constexpr float kFrameTime = 1.0f / 60.0f;
+    std::unique_ptr<ScriptedRun> script;
+    if (line.script) {
+        script = ScriptedRun::Load(*line.script);
+        if (!script) return 1;
+        runtime.SetInputSource(&script->input());
+    }
+    const int limit = line.frames > 0 ? line.frames : (script ? 0 : 600);
+    int frame = 0;
+    while (!runtime.QuitRequested()) {
+        if (limit > 0 && frame >= limit) break;
+        if (script && script->Finished() && line.frames == 0) break;
+        if (script) script->BeforeFrame(runtime, kFrameTime);
+        runtime.Step(kFrameTime);
+        ++frame;
+    }
+    std::printf("Stepped %d frames; active scene \"%s\"\n", frame,
+                runtime.activeScene().name.c_str());
+    if (script && !script->Succeeded()) return 1;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line;
+    try {
+        line = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc),
+                                  FACILITY_CONTENT_DIR);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "facility: %s\n%s", e.what(), CommandLine::Usage());
+        return 2;
+    }
+    if (line.help) {
+        std::fputs(CommandLine::Usage(), stdout);
+        return 0;
+    }
+    if (line.quiet) engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+    if (line.dataDirectory) engine::Application::SetDataDirectory(*line.dataDirectory);
+    if (line.language) engine::Application::SetLanguageOverride(*line.language);
+    if (line.seed) engine::Random::InitState(*line.seed);
+    if (!std::filesystem::is_directory(line.content)) {
+        std::fprintf(stderr, "facility: content folder %s not found\n",
+                     line.content.string().c_str());
+        return 1;
+    }
+
+    engine::Runtime runtime(engine::RuntimeOptions{line.content});
+    if (runtime.BuildList().empty() && !line.scene) {
+        std::fprintf(stderr, "facility: %s/build.json lists no scenes\n",
+                     line.content.string().c_str());
+        return 1;
+    }
+    const std::string first = line.scene ? *line.scene : runtime.BuildList().front();
+    if (!runtime.LoadSceneNow(first)) {
+        std::fprintf(stderr,
+                     "facility: the first scene \"%s\" cannot be loaded (see the error above)\n",
+                     first.c_str());
+        return 1;
+    }
+    size_t components = 0;
+    const size_t objects = CountObjects(runtime, components);
+    std::printf("Loaded scene \"%s\" (build index %d): %zu objects, %zu components\n",
+                first.c_str(), runtime.activeScene().buildIndex, objects, components);
+
+    if (line.headless) return RunHeadless(runtime, line);
+#ifdef FACILITY_HAS_WINDOW
+    engine::WindowedOptions options;
+    options.fullscreen = line.fullscreen;
+    options.mute = line.mute;
+    options.frames = line.frames;
+    if (line.screenshot) options.screenshotPath = line.screenshot->string();
+    return engine::RunWindowed(runtime, options);
+#else
+    std::fprintf(stderr, "facility: this build has no window support; run with --headless\n");
+    return 1;
+#endif
+}
