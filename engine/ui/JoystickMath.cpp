@@ -6,8 +6,8 @@
 
 namespace engine {
 
-glm::vec2 JoystickInput(glm::vec2 offset, float radius, AxisOptions axes, float deadZone) {
-    if (!(radius > 0)) return {0.0f, 0.0f};
+glm::vec2 JoystickInput(glm::vec2 offset, glm::vec2 radius, AxisOptions axes, float deadZone) {
+    if (!(radius.x > 0 && radius.y > 0)) return {0.0f, 0.0f};
     glm::vec2 input = offset / radius;
     if (axes == AxisOptions::Horizontal) input.y = 0.0f;
     if (axes == AxisOptions::Vertical) input.x = 0.0f;

@@ -7,10 +7,10 @@ namespace engine {
 // Which axes an on-screen stick reports.
 enum class AxisOptions { Both, Horizontal, Vertical };
 
-// The stick's input for a pointer `offset` screen pixels from the centre of its base of
-// `radius` pixels: the offset in radii, with the axis not reported set to 0, zero inside the
-// dead zone (a length in radii), and never longer than 1.
-glm::vec2 JoystickInput(glm::vec2 offset, float radius, AxisOptions axes, float deadZone);
+// The stick's input for a pointer `offset` screen pixels from the centre of its base, whose
+// half-width and half-height are `radius`: the offset in radii, with the axis not reported set
+// to 0, zero inside the dead zone (a length in radii), and never longer than 1.
+glm::vec2 JoystickInput(glm::vec2 offset, glm::vec2 radius, AxisOptions axes, float deadZone);
 
 // Snaps one component of the stick's input to -1, 0 or +1 by the direction of the whole input:
 // with both axes, the horizontal value is 0 within 22.5 degrees of straight up or down and the

@@ -6,6 +6,9 @@
 
 namespace engine {
 
+template <typename T>
+class Reflector;
+
 // An axis-aligned rectangle in screen or canvas units, y up.
 struct UiRect {
     glm::vec2 min{0.0f};
@@ -26,6 +29,8 @@ struct UiPadding {
     float right = 0;
     float top = 0;
     float bottom = 0;
+
+    static void Reflect(Reflector<UiPadding>& reflector);
 };
 
 // Where a widget's rectangle lies in its parent's: the anchors (fractions of the parent) fix a

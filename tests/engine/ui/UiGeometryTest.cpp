@@ -138,11 +138,15 @@ TEST(Joystick, InputIsTheOffsetInRadiiWithDeadZoneAxesAndLimit) {
         {{5, 80}, AxisOptions::Horizontal, 0.1f, {0, 0}},  // dead zone on the kept axis only
     };
     for (const Case& c : cases) {
-        const glm::vec2 input = JoystickInput(c.offset, 100, c.axes, c.deadZone);
+        const glm::vec2 input = JoystickInput(c.offset, {100, 100}, c.axes, c.deadZone);
         EXPECT_NEAR(input.x, c.expected.x, 1e-6f) << c.offset.x << "," << c.offset.y;
         EXPECT_NEAR(input.y, c.expected.y, 1e-6f) << c.offset.x << "," << c.offset.y;
     }
-    EXPECT_EQ(JoystickInput({10, 10}, 0, AxisOptions::Both, 0), glm::vec2(0, 0));
+    EXPECT_EQ(JoystickInput({10, 10}, {0, 0}, AxisOptions::Both, 0), glm::vec2(0, 0));
+    // A wide base measures each axis in its own radius.
+    const glm::vec2 wide = JoystickInput({100, 25}, {200, 50}, AxisOptions::Both, 0);
+    EXPECT_NEAR(wide.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(wide.y, 0.5f, 1e-6f);
 }
 
 TEST(Joystick, SnappingGivesEightDirections) {
