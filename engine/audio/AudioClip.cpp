@@ -22,8 +22,8 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
       frameCount(channels > 0 ? samples.size() / size_t(channels) : 0),
       samples(std::move(samples)) {}
 
-std::shared_ptr<const AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes,
-                                                   const std::string& name, std::string& error) {
+std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes,
+                                             const std::string& name, std::string& error) {
     DecodedSound sound;
     bool ok = false;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
@@ -35,12 +35,13 @@ std::shared_ptr<const AudioClip> AudioClip::Decode(std::span<const uint8_t> byte
     }
     if (!ok) return nullptr;
     if (!sound.warning.empty()) Log::Warning("Audio clip " + name + ": " + sound.warning);
-    return std::make_shared<const AudioClip>(name, sound.sampleRate, sound.channels,
-                                             std::move(sound.samples));
+    return std::make_shared<AudioClip>(name, sound.sampleRate, sound.channels,
+                                       std::move(sound.samples));
 }
 
-std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::filesystem::path& path) {
-    const std::string name = path.string();
+std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& path,
+                                               const std::string& assetName) {
+    const std::string name = assetName.empty() ? path.string() : assetName;
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec) {

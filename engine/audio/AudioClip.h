@@ -23,13 +23,15 @@ public:
     AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
 
     // Reads a .wav (RIFF) or .ogg (Vorbis) file, recognised by its contents. Any failure logs
-    // a warning naming the file and what is wrong, and answers null (the sound stays silent).
-    static std::shared_ptr<const AudioClip> LoadFile(const std::filesystem::path& path);
+    // a warning naming the asset (`name`, the file's path when empty) and what is wrong, and
+    // answers null: the sound stays silent.
+    static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& path,
+                                               const std::string& name = {});
 
     // Decodes bytes in memory; `name` is used in messages. On failure answers null and sets
     // `error` to what is wrong.
-    static std::shared_ptr<const AudioClip> Decode(std::span<const uint8_t> bytes,
-                                                   const std::string& name, std::string& error);
+    static std::shared_ptr<AudioClip> Decode(std::span<const uint8_t> bytes,
+                                             const std::string& name, std::string& error);
 
     const std::string& Name() const { return name; }
     int SampleRate() const { return sampleRate; }

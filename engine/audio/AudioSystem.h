@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/Object.h"
+#include "engine/Service.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioPlayback.h"
+
+namespace engine {
+
+class AudioSource;
+
+// Plays every audio source of the running game. Each frame, after LateUpdate, the real time
+// that passed is mixed for them at the mixer's "MasterVolume" into the device, or, with no
+// device, simply lets pass, so clips end on time either way.
+class AudioSystem : public Service {
+public:
+    // The running runtime's audio system (created on first use).
+    static AudioSystem& current();
+
+    // The output to play on (the platform opens it); null plays silently.
+    void SetDevice(std::unique_ptr<AudioDevice> device) { playback.SetDevice(std::move(device)); }
+    bool HasDevice() const { return playback.HasDevice(); }
+
+    // Sources sign in when created; destroyed ones drop out by themselves.
+    void Register(AudioSource& source);
+
+    void OnLateUpdate(float dt) override;
+
+private:
+    AudioPlayback playback;
+    std::vector<Ref<AudioSource>> sources;
+    std::vector<Voice*> voices;
+};
+
+}  // namespace engine
