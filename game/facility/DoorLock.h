@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Component.h"
+#include "game/items/ItemType.h"
+
+class Inventory;
+
+// A door that opens and closes for a player holding the card it requires (or for anyone).
+class DoorLock : public engine::Component {
+    FACILITY_COMPONENT(DoorLock, engine::Component)
+
+public:
+    // The card this door requires; FreeDoorAccess needs none.
+    ItemType AccessCartToOpenDoor = ItemType::FreeDoorAccess;
+    // The door's animator; its bool "isOpen" is the door's open state.
+    engine::Ref<engine::Component> DoorAnimator;
+
+    // Shows the first-door message once per game, then toggles the door when the inventory
+    // holds the required card. Always reports the required card in accessCardType; false when
+    // the card is missing or the door has no animator.
+    bool DoorAnimate(Inventory& inventory, ItemType& accessCardType);
+
+private:
+    void Start() override;
+
+    std::string Message;
+};

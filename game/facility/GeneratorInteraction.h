@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/OrderedMap.h"
+#include "engine/Outline.h"
+
+class Inventory;
+class InteractiveGeneratorItem;
+
+// The generator the player repairs by inserting the parts it needs into its slots. Repairing
+// it starts the final cut-scene.
+class GeneratorInteraction : public engine::Component {
+    FACILITY_COMPONENT(GeneratorInteraction, engine::Component)
+
+public:
+    // The generator of the running scene: the first one created that is still alive.
+    static engine::Ref<GeneratorInteraction> Instance;
+
+    // Every slot below the generator, inactive ones included, in hierarchy order; collected on
+    // creation (the scene leaves it empty).
+    std::vector<engine::Ref<InteractiveGeneratorItem>> InteractiveItems;
+    // Set once, when every slot is filled; keeps the cut-scene from starting twice.
+    bool isRepaired = false;
+    // Shown in the editor only; the first-use message follows the saved game's flag.
+    bool IsNeedMessage = true;
+
+    // Saves, shows the first-use message if still due, then moves every part that fits a free
+    // slot out of the player's inventory; the last part starts the final cut-scene. Recalculates
+    // the checklist at the end.
+    void InputItemToGenerator();
+    // Fills the slots a save marks as filled (by slot object name); never empties one and never
+    // starts the cut-scene. Recalculates the checklist at the end.
+    void InitializeInteractiveItemsOnLoad(
+        const engine::OrderedMap<std::string, bool>& interactiveItems);
+    // Switches the highlight the player sees while looking at the generator.
+    void SetActiveOutline(bool activate);
+
+private:
+    void Awake() override;
+    // Starts the final cut-scene; called once, by the interaction that fills the last slot.
+    void OnGeneratorRepaired();
+    bool AllSlotsFilled() const;
+
+    engine::Ref<Inventory> PlayerInventory;  // set in the scene, never looked up
+    engine::Ref<engine::Outline> outline;
+    std::string Message;
+};
