@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+namespace engine {
+class GameObject;
+class Text;
+class Slider;
+class Toggle;
+}  // namespace engine
+
+class PlayerInputHandler;
+class Health;
+class FramerateCounter;
+
+// The pause menu and the modal message canvas. Either one open pauses the game (time scale 0)
+// and lowers the master volume; closing it resumes the game at full volume.
+class InGameMenuManager : public engine::Component {
+    FACILITY_COMPONENT(InGameMenuManager, engine::Component)
+
+public:
+    // The first menu manager created.
+    static engine::Ref<InGameMenuManager> Instance;
+
+    engine::Ref<engine::GameObject> MenuRoot;           // the menu is open while it is active
+    engine::Ref<engine::GameObject> CanvasWithMessage;  // the modal message canvas
+    engine::Ref<engine::GameObject> CanvasInventory;    // set in the scene; nothing reads it
+    engine::Ref<engine::Text> MessageText;
+    float VolumeWhenMenuOpen = 0.5f;
+    engine::Ref<engine::Slider> LookSensitivitySlider;
+    engine::Ref<engine::Toggle> ShadowsToggle;
+    engine::Ref<engine::Toggle> InvincibilityToggle;
+    engine::Ref<engine::Toggle> FramerateToggle;
+    engine::Ref<engine::GameObject> ControlImage;  // a picture of the controls over the menu
+
+    // Opens (pausing, quieter) or closes (resuming, full volume, sensitivity stored) the menu.
+    void SetPauseMenuActivation(bool active);
+    void ClosePauseMenu();
+    // Shows `message` on the modal canvas and pauses the game until CloseMessageCanvas.
+    void ShowMessageCanvas(const std::string& message);
+    // Bound to the message canvas's close button.
+    void CloseMessageCanvas();
+
+    // Handlers of the menu's widgets.
+    void OnMouseSensitivityChanged(float newValue);
+    void OnShadowsChanged(bool newValue);
+    void OnInvincibilityChanged(bool newValue);
+    void OnFramerateCounterChanged(bool newValue);
+    void OnShowControlButtonClicked(bool show);
+
+private:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    engine::Ref<PlayerInputHandler> m_PlayerInputsHandler;
+    engine::Ref<Health> m_PlayerHealth;
+    engine::Ref<FramerateCounter> m_FramerateCounter;
+};
