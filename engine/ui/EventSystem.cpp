@@ -54,16 +54,20 @@ EventSystem& EventSystem::current() {
 }
 
 Graphic* EventSystem::Raycast(glm::vec2 screenPoint) const {
+    // Only widgets under the point compete; the rest cost one rectangle each.
     std::vector<HitCandidate> candidates;
     std::vector<Graphic*> graphics;
+    int drawIndex = 0;
     Runtime::Current().ForEachObject(
         [&](GameObject& object) {
             for (Graphic* graphic : object.GetComponents<Graphic>()) {
+                const int index = drawIndex++;
                 if (!graphic->raycastTarget || !graphic->enabled()) continue;
+                const UiRect rect = graphic->rectTransform().ScreenRect();
+                if (!rect.Contains(screenPoint)) continue;
                 const Canvas* canvas = graphic->canvas();
                 if (!canvas || !CanvasGroup::BlocksRaycastsFor(object)) continue;
-                candidates.push_back({graphic->rectTransform().ScreenRect(), canvas->SortingOrder(),
-                                      int(candidates.size())});
+                candidates.push_back({rect, canvas->SortingOrder(), index});
                 graphics.push_back(graphic);
             }
         },
