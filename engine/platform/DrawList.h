@@ -12,7 +12,7 @@ namespace engine {
 
 class Mesh;
 class Font;
-struct Image;
+struct Bitmap;
 
 // What one frame asks the renderer to draw, in plain values: the drawing code never reads
 // scene objects, so scenes, tests and benchmarks fill these the same way.
@@ -26,7 +26,7 @@ struct MeshDraw {
     std::shared_ptr<const Mesh> mesh;
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};
-    std::shared_ptr<const Image> texture;  // none: plain colour
+    std::shared_ptr<const Bitmap> texture;  // none: plain colour
     ShaderKind shader = ShaderKind::Standard;
     bool castShadows = true;
     bool outline = false;
@@ -112,8 +112,8 @@ enum class TextAlign {
 struct QuadDraw {
     ScreenRect rect;
     glm::vec4 color{1.0f};
-    std::shared_ptr<const Image> texture;  // none: plain colour
-    glm::vec4 uv{0, 0, 1, 1};              // u0, v0 (top), u1, v1
+    std::shared_ptr<const Bitmap> texture;  // none: plain colour
+    glm::vec4 uv{0, 0, 1, 1};               // u0, v0 (top), u1, v1
     std::optional<ScreenRect> clip;
 };
 

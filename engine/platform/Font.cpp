@@ -120,7 +120,7 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
         rgba[i * 4] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
         rgba[i * 4 + 3] = alpha[i];
     }
-    font->atlas = std::make_shared<const Image>(kAtlasWidth, height, std::move(rgba));
+    font->atlas = std::make_shared<const Bitmap>(kAtlasWidth, height, std::move(rgba));
     return font;
 }
 
@@ -133,7 +133,7 @@ std::shared_ptr<const Font> Font::Blocks() {
         font->bakeSize = kBakeSize;
         font->ascent = kBakeSize * 0.8f;
         font->lineHeight = kBakeSize * 1.2f;
-        font->atlas = std::make_shared<const Image>(Image::Filled(4, 4, 255, 255, 255, 255));
+        font->atlas = std::make_shared<const Bitmap>(Bitmap::Filled(4, 4, 255, 255, 255, 255));
         const Glyph box{1, 1, 3, 3, 2, -kBakeSize * 0.7f, kBakeSize * 0.5f, 0, kBakeSize * 0.6f};
         const Glyph space{1, 1, 1, 1, 0, 0, 0, 0, kBakeSize * 0.6f};
         for (const Range& range : kRanges)

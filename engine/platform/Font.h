@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/Bitmap.h"
 #include "engine/platform/DrawList.h"
-#include "engine/platform/Image.h"
 
 namespace engine {
 
@@ -32,7 +32,7 @@ public:
     static std::shared_ptr<const Font> Blocks();
 
     const std::string& Name() const { return name; }
-    const std::shared_ptr<const Image>& Atlas() const { return atlas; }
+    const std::shared_ptr<const Bitmap>& Atlas() const { return atlas; }
     bool HasGlyph(char32_t codePoint) const { return glyphs.count(codePoint) != 0; }
 
     // Distance between baselines at `size` pixels.
@@ -60,7 +60,7 @@ private:
                                  bool wrap) const;
 
     std::string name;
-    std::shared_ptr<const Image> atlas;
+    std::shared_ptr<const Bitmap> atlas;
     std::unordered_map<char32_t, Glyph> glyphs;
     float bakeSize = 48;
     float ascent = 0;  // bake pixels above the baseline

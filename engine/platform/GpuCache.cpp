@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "engine/platform/Image.h"
+#include "engine/platform/Bitmap.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
 
 namespace {
 
-unsigned MakeTexture(const Image& image) {
+unsigned MakeTexture(const Bitmap& image) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -29,7 +29,7 @@ unsigned MakeTexture(const Image& image) {
 }  // namespace
 
 GpuCache::GpuCache() {
-    white = MakeTexture(Image::Filled(1, 1, 255, 255, 255, 255));
+    white = MakeTexture(Bitmap::Filled(1, 1, 255, 255, 255, 255));
 }
 
 GpuCache::~GpuCache() {
@@ -98,7 +98,7 @@ const GpuCache::GpuMesh* GpuCache::MeshFor(const std::shared_ptr<const Mesh>& me
     return entry.valid ? &entry.gpu : nullptr;
 }
 
-unsigned GpuCache::TextureFor(const std::shared_ptr<const Image>& image) {
+unsigned GpuCache::TextureFor(const std::shared_ptr<const Bitmap>& image) {
     if (!image || image->empty()) return white;
     auto [it, added] = textures.try_emplace(image.get());
     TextureEntry& entry = it->second;

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Mesh;
-struct Image;
+struct Bitmap;
 
 // GPU copies of meshes and pictures, keyed by the shared object that holds them. A copy is
 // made on first use, remade when a mesh's revision changes, and freed once its source is gone.
@@ -27,7 +27,7 @@ public:
     // Nullptr for an invalid mesh (indices out of range, missing normals).
     const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
     // A texture name; the 1 x 1 white texture for no picture.
-    unsigned TextureFor(const std::shared_ptr<const Image>& image);
+    unsigned TextureFor(const std::shared_ptr<const Bitmap>& image);
     unsigned WhiteTexture() const { return white; }
 
     // Frees the copies whose source no longer exists; call once per frame.
@@ -43,7 +43,7 @@ private:
         GpuMesh gpu;
     };
     struct TextureEntry {
-        std::weak_ptr<const Image> source;
+        std::weak_ptr<const Bitmap> source;
         unsigned texture = 0;
     };
 
@@ -51,7 +51,7 @@ private:
     static void Free(MeshEntry& entry);
 
     std::unordered_map<const Mesh*, MeshEntry> meshes;
-    std::unordered_map<const Image*, TextureEntry> textures;
+    std::unordered_map<const Bitmap*, TextureEntry> textures;
     unsigned white = 0;
     bool abandoned = false;
 };

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -366,8 +367,8 @@ void Renderer::DrawOverlay(const OverlayDraw& draw) {
     stats.drawCalls += overlay->Draw(draw, size);
 }
 
-Image Renderer::ReadPixels() const {
-    Image image = Image::Filled(size.x, size.y, 0, 0, 0, 255);
+Bitmap Renderer::ReadPixels() const {
+    Bitmap image = Bitmap::Filled(size.x, size.y, 0, 0, 0, 255);
     if (lost) return image;
     std::vector<uint8_t> rows(image.rgba.size());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

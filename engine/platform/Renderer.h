@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/Bitmap.h"
 #include "engine/platform/DrawList.h"
-#include "engine/platform/Image.h"
 
 namespace engine {
 
@@ -37,7 +37,7 @@ public:
     // Draws the 2D layer on top of everything so far.
     void DrawOverlay(const OverlayDraw& overlay);
     // The pixels drawn so far this frame, rows from the top.
-    Image ReadPixels() const;
+    Bitmap ReadPixels() const;
 
     const Stats& FrameStats() const { return stats; }
     glm::ivec2 DrawableSize() const { return size; }

@@ -4,8 +4,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Log.h"
+#include "engine/platform/Bitmap.h"
 #include "engine/platform/Font.h"
-#include "engine/platform/Image.h"
 #include "engine/render/Mesh.h"
 #include "tests/engine/platform/GlTestWindow.h"
 
@@ -19,7 +19,7 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb At(const Image& image, int x, int y) {
+Rgb At(const Bitmap& image, int x, int y) {
     const uint8_t* p = image.Pixel(x, y);
     return {p[0], p[1], p[2]};
 }
@@ -55,11 +55,11 @@ protected:
         return draw;
     }
 
-    Image Draw(const SceneDraw& scene, const OverlayDraw& overlay = {}) {
+    Bitmap Draw(const SceneDraw& scene, const OverlayDraw& overlay = {}) {
         gl.renderer->BeginFrame({kWidth, kHeight});
         gl.renderer->DrawScene(scene);
         gl.renderer->DrawOverlay(overlay);
-        Image image = gl.renderer->ReadPixels();
+        Bitmap image = gl.renderer->ReadPixels();
         if (const char* dump = std::getenv("FACILITY_DUMP_PNG")) {
             std::string error;
             WritePng(std::string(dump) + "/" +
@@ -79,7 +79,7 @@ TEST_F(RendererTest, CubesLandWhereTheCameraSeesThemInTheLeftHandedWorld) {
     scene.meshes.push_back(Cube({-1.5f, 0, 0}, {1, 0, 0, 1}));
     scene.meshes.push_back(Cube({1.5f, 0, 0}, {0, 1, 0, 1}));
     scene.meshes.push_back(Cube({0, 1.5f, 0}, {1, 1, 0, 1}));
-    const Image image = Draw(scene);
+    const Bitmap image = Draw(scene);
     ASSERT_EQ(image.width, kWidth);
     ExpectNear(At(image, 91, 120), {255, 0, 0}, 1, "negative x is on the left");
     ExpectNear(At(image, 229, 120), {0, 255, 0}, 1, "positive x is on the right");
@@ -156,9 +156,9 @@ TEST_F(RendererTest, ShadowsDarkenTheFloorUnderACubeOnlyWhenOn) {
     ASSERT_NEAR(sy, 120, 3);
 
     scene.shadows = true;
-    const Image shadowed = Draw(scene);
+    const Bitmap shadowed = Draw(scene);
     scene.shadows = false;
-    const Image plain = Draw(scene);
+    const Bitmap plain = Draw(scene);
     ExpectNear(At(plain, sx, sy), {255, 255, 255}, 2, "floor in full sun without shadows");
     EXPECT_LT(At(shadowed, sx, sy).r, 80) << "floor under the cube is in shadow";
     ExpectNear(At(shadowed, 200, 120), {255, 255, 255}, 2, "floor away from the cube stays lit");
@@ -172,7 +172,7 @@ TEST_F(RendererTest, OutlineRingsTheHighlightedCubeOnly) {
     lit.outlineWidth = 12;  // 4 pixels at this height
     scene.meshes.push_back(lit);
     scene.meshes.push_back(Cube({1.5f, 0, 0}, {1, 1, 1, 1}));
-    const Image image = Draw(scene);
+    const Bitmap image = Draw(scene);
     // The left cube spans x 66..123 at y 120; the right one 197..254.
     ExpectNear(At(image, 91, 120), {255, 255, 255}, 1, "inside the highlighted cube");
     ExpectNear(At(image, 64, 120), {255, 0, 0}, 1, "just outside its left edge");
@@ -181,7 +181,7 @@ TEST_F(RendererTest, OutlineRingsTheHighlightedCubeOnly) {
     ExpectNear(At(image, 194, 120), {0, 0, 128}, 1, "no ring around the other cube");
 }
 
-QuadDraw Quad(ScreenRect rect, glm::vec4 color, std::shared_ptr<const Image> texture = nullptr) {
+QuadDraw Quad(ScreenRect rect, glm::vec4 color, std::shared_ptr<const Bitmap> texture = nullptr) {
     QuadDraw quad;
     quad.rect = rect;
     quad.color = color;
@@ -199,7 +199,7 @@ TEST_F(RendererTest, OverlayBlendsClipsAndDrawsCyrillicText) {
     overlay.Add(clipped);
     // A missing picture draws the placeholder.
     overlay.Add(Quad({200, 100, 40, 40}, {1, 1, 1, 1},
-                     std::make_shared<const Image>(Image::Placeholder())));
+                     std::make_shared<const Bitmap>(Bitmap::Placeholder())));
     TextDraw label;
     label.text = "Привет";
     label.fontSize = 32;
@@ -209,7 +209,7 @@ TEST_F(RendererTest, OverlayBlendsClipsAndDrawsCyrillicText) {
 
     SceneDraw scene = FrontScene();
     scene.camera.background = {0, 0, 0, 1};
-    const Image image = Draw(scene, overlay);
+    const Bitmap image = Draw(scene, overlay);
     ExpectNear(At(image, 75, 75), {255, 255, 255}, 1, "plain white quad");
     ExpectNear(At(image, 25, 25), {128, 128, 128}, 2, "half black over white");
     ExpectNear(At(image, 225, 25), {0, 255, 0}, 1, "inside the clip");
@@ -233,11 +233,11 @@ TEST_F(RendererTest, OverlayBlendsClipsAndDrawsCyrillicText) {
 TEST_F(RendererTest, ScreenshotRoundTripsThroughPng) {
     SceneDraw scene = FrontScene();
     scene.meshes.push_back(Cube({-1.5f, 0, 0}, {1, 0, 0, 1}));
-    const Image image = Draw(scene);
+    const Bitmap image = Draw(scene);
     const auto file = std::filesystem::temp_directory_path() / "facility-renderer-test.png";
     std::string error;
     ASSERT_TRUE(WritePng(file, image, error)) << error;
-    const auto back = LoadImageFile(file, error);
+    const auto back = LoadBitmapFile(file, error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->width, kWidth);
     EXPECT_EQ(back->height, kHeight);
@@ -256,7 +256,7 @@ TEST_F(RendererTest, BrokenMeshIsSkippedWithAWarning) {
     draw.mesh = broken;
     scene.meshes.push_back(draw);
     Log::Capture capture;
-    const Image image = Draw(scene);
+    const Bitmap image = Draw(scene);
     ExpectNear(At(image, 160, 120), {0, 0, 128}, 1, "nothing drawn");
     ASSERT_EQ(capture.Texts(LogLevel::Warning).size(), 1u);
     EXPECT_EQ(capture.Texts(LogLevel::Warning)[0].rfind("mesh \"BrokenCube\" is not drawable", 0),

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "engine/Log.h"
+#include "engine/platform/Bitmap.h"
 #include "engine/platform/Font.h"
-#include "engine/platform/Image.h"
 #include "engine/platform/Utf8.h"
 #include "engine/render/Mesh.h"
 
@@ -123,7 +123,7 @@ TEST(ImageTest, UnreadablePicturesBecomeMagentaWithAWarning) {
     for (const std::filesystem::path& file :
          {std::filesystem::path("/nonexistent/icon.png"), garbage}) {
         Log::Capture capture;
-        const Image image = LoadImageOrPlaceholder(file);
+        const Bitmap image = LoadBitmapOrPlaceholder(file);
         ASSERT_FALSE(image.empty());
         EXPECT_EQ(image.Pixel(0, 0)[0], 255);
         EXPECT_EQ(image.Pixel(0, 0)[1], 0);

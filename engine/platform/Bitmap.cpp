@@ -1,4 +1,4 @@
-#include "engine/platform/Image.h"
+#include "engine/platform/Bitmap.h"
 
 #include <fstream>
 #include <iterator>
@@ -16,10 +16,10 @@ namespace {
 constexpr int kMaxSide = 16384;
 }  // namespace
 
-Image::Image(int width, int height, std::vector<uint8_t> rgba)
+Bitmap::Bitmap(int width, int height, std::vector<uint8_t> rgba)
     : width(width), height(height), rgba(std::move(rgba)) {}
 
-Image Image::Filled(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+Bitmap Bitmap::Filled(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
     for (size_t i = 0; i < pixels.size(); i += 4) {
         pixels[i] = r;
@@ -27,14 +27,14 @@ Image Image::Filled(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint
         pixels[i + 2] = b;
         pixels[i + 3] = a;
     }
-    return Image(width, height, std::move(pixels));
+    return Bitmap(width, height, std::move(pixels));
 }
 
-Image Image::Placeholder() {
+Bitmap Bitmap::Placeholder() {
     return Filled(8, 8, 255, 0, 255, 255);
 }
 
-std::optional<Image> DecodeImage(const std::vector<uint8_t>& bytes, std::string& error) {
+std::optional<Bitmap> DecodeBitmap(const std::vector<uint8_t>& bytes, std::string& error) {
     if (bytes.empty()) {
         error = "empty file";
         return std::nullopt;
@@ -56,10 +56,10 @@ std::optional<Image> DecodeImage(const std::vector<uint8_t>& bytes, std::string&
     }
     std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);
-    return Image(w, h, std::move(pixels));
+    return Bitmap(w, h, std::move(pixels));
 }
 
-std::optional<Image> LoadImageFile(const std::filesystem::path& file, std::string& error) {
+std::optional<Bitmap> LoadBitmapFile(const std::filesystem::path& file, std::string& error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = file.string() + ": cannot open";
@@ -68,19 +68,19 @@ std::optional<Image> LoadImageFile(const std::filesystem::path& file, std::strin
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                      std::istreambuf_iterator<char>());
     std::string reason;
-    auto image = DecodeImage(bytes, reason);
+    auto image = DecodeBitmap(bytes, reason);
     if (!image) error = file.string() + ": " + reason;
     return image;
 }
 
-Image LoadImageOrPlaceholder(const std::filesystem::path& file) {
+Bitmap LoadBitmapOrPlaceholder(const std::filesystem::path& file) {
     std::string error;
-    if (auto image = LoadImageFile(file, error)) return std::move(*image);
+    if (auto image = LoadBitmapFile(file, error)) return std::move(*image);
     Log::Warning("picture " + error + "; drawing a magenta placeholder");
-    return Image::Placeholder();
+    return Bitmap::Placeholder();
 }
 
-bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error) {
+bool WritePng(const std::filesystem::path& file, const Bitmap& image, std::string& error) {
     if (image.empty() || image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
         error = file.string() + ": no picture to write";
         return false;

@@ -9,18 +9,18 @@
 namespace engine {
 
 // An RGBA8 picture, rows from the top. Drawing keys its GPU copy on the shared pointer that
-// holds it, so share one Image rather than copying it per frame.
-struct Image {
+// holds it, so share one Bitmap rather than copying it per frame.
+struct Bitmap {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
 
-    Image() = default;
-    Image(int width, int height, std::vector<uint8_t> rgba);
+    Bitmap() = default;
+    Bitmap(int width, int height, std::vector<uint8_t> rgba);
     // A width x height picture of one colour.
-    static Image Filled(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+    static Bitmap Filled(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
     // What stands in for a picture that could not be read: plain magenta.
-    static Image Placeholder();
+    static Bitmap Placeholder();
 
     bool empty() const { return width <= 0 || height <= 0; }
     const uint8_t* Pixel(int x, int y) const {
@@ -29,13 +29,13 @@ struct Image {
 };
 
 // Decodes a PNG/JPEG/BMP/TGA file; nullopt and `error` (naming the file) when it cannot.
-std::optional<Image> LoadImageFile(const std::filesystem::path& file, std::string& error);
+std::optional<Bitmap> LoadBitmapFile(const std::filesystem::path& file, std::string& error);
 // Decodes encoded bytes; nullopt and `error` when they are not a picture.
-std::optional<Image> DecodeImage(const std::vector<uint8_t>& bytes, std::string& error);
+std::optional<Bitmap> DecodeBitmap(const std::vector<uint8_t>& bytes, std::string& error);
 // The picture, or the magenta placeholder and one warning naming the file.
-Image LoadImageOrPlaceholder(const std::filesystem::path& file);
+Bitmap LoadBitmapOrPlaceholder(const std::filesystem::path& file);
 
 // Writes a PNG; false and `error` (naming the file) when it cannot.
-bool WritePng(const std::filesystem::path& file, const Image& image, std::string& error);
+bool WritePng(const std::filesystem::path& file, const Bitmap& image, std::string& error);
 
 }  // namespace engine

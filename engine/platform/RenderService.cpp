@@ -1,0 +1,51 @@
+#include "engine/platform/RenderService.h"
+
+#include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/platform/Renderer.h"
+#include "engine/render/RenderSettings.h"
+
+namespace engine {
+
+void ApplySceneRenderSettings(const Scene& scene) {
+    const nlohmann::json none;
+    const nlohmann::json& render = scene.settings.is_object() && scene.settings.contains("render")
+                                       ? scene.settings["render"]
+                                       : none;
+    const std::string problems = RenderSettings::Apply(render);
+    if (!problems.empty())
+        Log::Warning("scene \"" + scene.name + "\": settings.render: " + problems +
+                     "; using the default");
+}
+
+void RenderService::OnSceneLoaded(Scene& scene) {
+    ApplySceneRenderSettings(scene);
+}
+
+void RenderService::Attach(Renderer* target, glm::ivec2 drawableSize) {
+    renderer = target;
+    size = glm::max(drawableSize, glm::ivec2(1));
+}
+
+void RenderService::OnDraw() {
+    if (!renderer || renderer->ContextLost()) return;
+    bitmaps.Collect();
+    renderer->BeginFrame(size);
+    for (const SceneDraw& view : sceneCollector.Collect(size)) renderer->DrawScene(view);
+    renderer->DrawOverlay(uiCollector.Collect(size));
+    ++framesDrawn;
+    if (!pendingScreenshot) return;
+    const std::filesystem::path file = *pendingScreenshot;
+    pendingScreenshot.reset();
+    std::string error;
+    std::error_code ignored;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+    if (WritePng(file, renderer->ReadPixels(), error)) {
+        Log::Info("screenshot written to " + file.string());
+    } else {
+        screenshotsOk = false;
+        Log::Error("screenshot " + error);
+    }
+}
+
+}  // namespace engine

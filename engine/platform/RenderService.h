@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <glm/vec2.hpp>
+#include <optional>
+
+#include "engine/Service.h"
+#include "engine/platform/SceneCollector.h"
+#include "engine/platform/SpriteBitmaps.h"
+#include "engine/platform/UiCollector.h"
+
+namespace engine {
+
+class Renderer;
+
+// The drawing step of the runtime's frame: every camera's view, then every canvas, into the
+// attached renderer; a requested screenshot is read back right after. With no renderer
+// (headless) it only keeps the scene's light and fog settings.
+class RenderService : public Service {
+public:
+    int Order() const override { return 1000; }  // after every other service's drawing step
+    void OnSceneLoaded(Scene& scene) override;
+    void OnDraw() override;
+
+    // The renderer to draw with and its drawable size; nullptr stops drawing.
+    void Attach(Renderer* target, glm::ivec2 drawableSize);
+    // Writes a PNG of the next drawn frame.
+    void RequestScreenshot(std::filesystem::path file) { pendingScreenshot = std::move(file); }
+    // False once a screenshot could not be written.
+    bool ScreenshotsOk() const { return screenshotsOk; }
+    int FramesDrawn() const { return framesDrawn; }
+
+private:
+    Renderer* renderer = nullptr;
+    glm::ivec2 size{1, 1};
+    SpriteBitmaps bitmaps;
+    SceneCollector sceneCollector{bitmaps};
+    UiCollector uiCollector{bitmaps};
+    std::optional<std::filesystem::path> pendingScreenshot;
+    bool screenshotsOk = true;
+    int framesDrawn = 0;
+};
+
+// Applies a scene's "render" settings, logging a warning naming the scene for bad values.
+void ApplySceneRenderSettings(const Scene& scene);
+
+}  // namespace engine

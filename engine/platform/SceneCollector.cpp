@@ -1,0 +1,116 @@
+#include "engine/platform/SceneCollector.h"
+
+#include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/GameObject.h"
+#include "engine/Outline.h"
+#include "engine/Runtime.h"
+#include "engine/platform/SpriteBitmaps.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+
+namespace engine {
+
+namespace {
+
+// The nearest enabled outline on the object or above it.
+const Outline* OutlineOf(const GameObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent())
+        for (const Outline* outline : t->gameObject().GetComponents<Outline>())
+            if (outline->enabled()) return outline;
+    return nullptr;
+}
+
+FogDraw CurrentFog() {
+    FogDraw fog;
+    if (!RenderSettings::fog) return fog;
+    fog.mode = static_cast<FogMode>(static_cast<int>(RenderSettings::fogMode));
+    fog.color = glm::vec3(RenderSettings::fogColor);
+    fog.density = RenderSettings::fogDensity;
+    fog.start = RenderSettings::fogStartDistance;
+    fog.end = RenderSettings::fogEndDistance;
+    return fog;
+}
+
+}  // namespace
+
+std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
+    std::vector<SceneDraw> views;
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    if (cameras.empty()) return views;
+
+    // What every camera shares: meshes (with their layers), lights, fog.
+    std::vector<std::pair<int, MeshDraw>> meshes;
+    for (MeshRenderer* renderer : FindObjectsOfType<MeshRenderer>()) {
+        if (!renderer->isActiveAndEnabled()) continue;
+        const MeshFilter* filter = renderer->GetComponent<MeshFilter>();
+        if (!filter || !filter->mesh) continue;
+        MeshDraw draw;
+        draw.mesh = filter->mesh;
+        draw.model = renderer->transform().localToWorldMatrix();
+        if (const Material* material = renderer->sharedMaterial.get()) {
+            draw.color = material->color;
+            draw.texture = bitmaps.For(material->mainTexture);
+            draw.shader = material->IsUnlit() ? ShaderKind::Unlit : ShaderKind::Standard;
+        }
+        draw.castShadows = renderer->castShadows;
+        if (const Outline* outline = OutlineOf(renderer->gameObject())) {
+            draw.outline = true;
+            draw.outlineColor = outline->OutlineColor;
+            draw.outlineWidth = outline->OutlineWidth;
+        }
+        meshes.emplace_back(renderer->gameObject().layer, std::move(draw));
+    }
+
+    std::optional<DirectionalLightDraw> sun;
+    float sunIntensity = -1;
+    std::vector<PointLightDraw> points;
+    for (Light* light : FindObjectsOfType<Light>()) {
+        if (!light->isActiveAndEnabled()) continue;
+        const glm::vec3 color = glm::vec3(light->color);
+        if (light->type == LightType::Directional) {
+            if (light->intensity <= sunIntensity) continue;
+            sunIntensity = light->intensity;
+            DirectionalLightDraw draw;
+            draw.direction = light->transform().forward();
+            draw.color = color;
+            draw.intensity = light->intensity;
+            draw.shadows = light->shadows != LightShadows::None;
+            draw.shadowStrength = light->shadowStrength;
+            sun = draw;
+        } else {
+            points.push_back(
+                {light->transform().position(), color, light->intensity, light->range});
+        }
+    }
+
+    const glm::vec2 drawable(drawableSize);
+    for (Camera* camera : cameras) {
+        SceneDraw view;
+        const Transform& t = camera->transform();
+        const glm::vec4 rect = glm::clamp(camera->rect, glm::vec4(0), glm::vec4(1));
+        const float w = std::max(1.0f, rect.z * drawable.x),
+                    h = std::max(1.0f, rect.w * drawable.y);
+        view.camera = MakeCamera(t.position(), glm::mat4_cast(t.rotation()), camera->fieldOfView,
+                                 w / h, camera->nearClipPlane, camera->farClipPlane);
+        view.camera.background = camera->backgroundColor;
+        view.camera.clearColor = camera->clearFlags == CameraClearFlags::Skybox ||
+                                 camera->clearFlags == CameraClearFlags::SolidColor;
+        view.camera.viewport = rect;
+        for (const auto& [layer, draw] : meshes)
+            if (camera->cullingMask & (1 << (layer & 31))) view.meshes.push_back(draw);
+        view.sun = sun;
+        view.pointLights = points;
+        view.ambient = glm::vec3(RenderSettings::ambientLight);
+        view.fog = CurrentFog();
+        view.shadows = QualitySettings::shadows();
+        views.push_back(std::move(view));
+    }
+    return views;
+}
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+#include "engine/platform/WindowedGame.h"
+
+#include <SDL2/SDL.h>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/platform/RenderService.h"
+#include "engine/platform/Renderer.h"
+#include "engine/ui/Screen.h"
+
+namespace engine {
+
+namespace {
+constexpr double kFramePeriod = 1.0 / 60.0;
+constexpr double kRecoveryInterval = 1.0;
+}  // namespace
+
+double PacingSleep(double elapsed, double period) {
+    if (elapsed < 0 || elapsed >= period * 0.9) return 0;
+    return period - elapsed;
+}
+
+WindowedGame::WindowedGame(Runtime& runtime, const WindowedOptions& options)
+    : runtime(runtime), options(options) {}
+
+std::unique_ptr<WindowedGame> WindowedGame::Open(Runtime& runtime, const WindowedOptions& options,
+                                                 std::string& error) {
+    std::unique_ptr<WindowedGame> game(new WindowedGame(runtime, options));
+    game->win = Window::Open(options.window, error);
+    if (!game->win) return nullptr;
+    game->renderer = Renderer::Create(error);
+    if (!game->renderer) return nullptr;
+    game->service = &runtime.GetService<RenderService>();
+    game->service->Attach(game->renderer.get(), game->win->DrawableSize());
+    // The first scene loaded before the service existed.
+    ApplySceneRenderSettings(runtime.activeScene());
+    runtime.SetInputSource(&game->deviceInput);
+    const glm::ivec2 size = game->win->DrawableSize();
+    Screen::SetSize(size.x, size.y);
+    game->lastCounter = SDL_GetPerformanceCounter();
+    return game;
+}
+
+WindowedGame::~WindowedGame() {
+    if (service) service->Attach(nullptr, {1, 1});
+    if (Runtime::Exists() && &Runtime::Current() == &runtime) runtime.SetInputSource(nullptr);
+    renderer.reset();
+}
+
+bool WindowedGame::Drawing() const {
+    return renderer && !renderer->ContextLost();
+}
+
+void WindowedGame::SimulateContextLoss() {
+    if (renderer) renderer->MarkContextLost();
+}
+
+std::filesystem::path WindowedGame::DefaultScreenshotPath() const {
+    const std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    return std::filesystem::path(Application::persistentDataPath()) / "screenshots" /
+           ("facility-" + std::string(stamp) + "-" + std::to_string(framesRun) + ".png");
+}
+
+void WindowedGame::RequestScreenshot(std::filesystem::path file) {
+    service->RequestScreenshot(std::move(file));
+}
+
+void WindowedGame::HandleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT:
+                runtime.Quit();
+                continue;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) deviceInput.ReleaseAll();
+                continue;
+            case SDL_RENDER_DEVICE_RESET:
+                SimulateContextLoss();
+                continue;
+            case SDL_KEYDOWN:
+                if (!event.key.repeat) {
+                    const SDL_Scancode key = event.key.keysym.scancode;
+                    if (key == SDL_SCANCODE_F12) RequestScreenshot(DefaultScreenshotPath());
+                    if (key == SDL_SCANCODE_F11 ||
+                        (key == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT)))
+                        win->SetFullscreen(!win->IsFullscreen());
+                }
+                break;
+            default:
+                break;
+        }
+        deviceInput.Handle(event, win->Size(), win->DrawableSize());
+    }
+}
+
+void WindowedGame::RecoverContext() {
+    if (!recovering) {
+        // Give the driver a moment before asking for a new context.
+        recovering = true;
+        nextRecoveryTime = clock + kRecoveryInterval;
+        return;
+    }
+    if (clock < nextRecoveryTime) return;
+    nextRecoveryTime = clock + kRecoveryInterval;
+    service->Attach(nullptr, {1, 1});
+    renderer.reset();
+    std::string error;
+    if (win->RecreateContext()) renderer = Renderer::Create(error);
+    if (!renderer) {
+        if (!error.empty()) Log::Warning(error);
+        return;
+    }
+    service->Attach(renderer.get(), win->DrawableSize());
+    recovering = false;
+    Log::Info("drawing again with a new GL context");
+}
+
+bool WindowedGame::RunFrame() {
+    HandleEvents();
+    const glm::ivec2 size = win->DrawableSize();
+    Screen::SetSize(size.x, size.y);
+    if (renderer) service->Attach(renderer.get(), size);
+
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double measured = static_cast<double>(now - lastCounter) / frequency;
+    lastCounter = now;
+    const double frameTime = options.fixedFrameTime || framesRun == 0 ? kFramePeriod : measured;
+    clock += frameTime;
+
+    const bool last = options.frames > 0 && framesRun + 1 >= options.frames;
+    if (last && !options.screenshotPath.empty()) RequestScreenshot(options.screenshotPath);
+
+    runtime.Step(static_cast<float>(frameTime));
+    ++framesRun;
+
+    if (!Drawing())
+        RecoverContext();
+    else
+        win->SwapBuffers();
+
+    if (!options.fixedFrameTime) {
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        const double sleep = PacingSleep(spent, kFramePeriod);
+        if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
+    }
+    return !runtime.QuitRequested() && !last;
+}
+
+int WindowedGame::Run() {
+    while (RunFrame()) {
+    }
+    return service->ScreenshotsOk() ? 0 : 1;
+}
+
+int RunWindowed(Runtime& runtime, const WindowedOptions& options) {
+    std::string error;
+    auto game = WindowedGame::Open(runtime, options, error);
+    if (!game) {
+        Log::Error("facility: " + error);
+        return 1;
+    }
+    return game->Run();
+}
+
+}  // namespace engine

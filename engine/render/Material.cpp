@@ -1,0 +1,29 @@
+#include "engine/render/Material.h"
+
+#include <mutex>
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/Register.h"
+
+namespace engine {
+
+void Material::Reflect(Reflector<Material>& r) {
+    r.Field("shader", &Material::shader)
+        .Field("color", &Material::color)
+        .Field("mainTexture", &Material::mainTexture);
+}
+
+bool Material::IsUnlit() const {
+    if (shader.rfind("Unlit", 0) == 0) return true;
+    if (shader != "Standard") {
+        static std::mutex guard;
+        static std::set<std::string> warned;
+        const std::lock_guard lock(guard);
+        if (warned.insert(shader).second)
+            Log::Warning("shader \"" + shader + "\" is unknown; drawing it as \"Standard\"");
+    }
+    return false;
+}
+
+}  // namespace engine
