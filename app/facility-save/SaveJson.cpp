@@ -212,7 +212,8 @@ std::string NumberText(const Json& v) {
 float Float(const Json& v, const char* name) {
     if (v.is_string()) {
         const auto& s = v.get_ref<const std::string&>();
-        if (s == "NaN") return std::numeric_limits<float>::quiet_NaN();
+        // .NET's NaN has the sign bit set.
+        if (s == "NaN") return -std::numeric_limits<float>::quiet_NaN();
         if (s == "Infinity") return std::numeric_limits<float>::infinity();
         if (s == "-Infinity") return -std::numeric_limits<float>::infinity();
     }
