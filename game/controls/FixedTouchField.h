@@ -1,0 +1,29 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+#include "engine/Component.h"
+#include "engine/ui/PointerEvents.h"
+
+// The look area: how far the finger pressed on it has dragged since the previous frame. It
+// tracks one pointer, the last one pressed on it; a press with no valid touch index is
+// followed through the mouse.
+class FixedTouchField : public engine::Component,
+                        public engine::IPointerDownHandler,
+                        public engine::IPointerUpHandler {
+    FACILITY_COMPONENT(FixedTouchField, engine::Component)
+
+public:
+    glm::vec2 TouchDist{0.0f};   // drag in screen pixels since the previous frame
+    glm::vec2 PointerOld{0.0f};  // the tracked pointer's position at the previous frame
+    bool Pressed = false;
+
+    void OnPointerDown(const engine::PointerEventData& eventData) override;
+    void OnPointerUp(const engine::PointerEventData& eventData) override;
+
+protected:
+    int PointerId = 0;  // id of the press that started the drag
+
+private:
+    void Update() override;
+};

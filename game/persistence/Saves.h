@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "game/persistence/SaveData.h"
+
+// Owns the live game record and moves it between the level and the save file "zero1.dat" in
+// the persistent data folder. Its object survives scene loads, so the record outlives the game
+// scene; every instance also answers the desktop testing keys (Space saves, R returns the
+// player to the saved position).
+class Saves : public engine::Component {
+    FACILITY_COMPONENT(Saves, engine::Component)
+
+public:
+    // The first instance created that is still alive; later ones never replace it.
+    static engine::Ref<Saves> Instanse;
+
+    // The live record. Other components read and clear its flags directly; Load replaces it.
+    SaveData saveData;
+
+    // Copies the level (inventory, quest items still lying about, generator slots, the
+    // player's position) into the live record and replaces the save file with it. Logs
+    // "saved"; a file that cannot be written is logged as an error and the old one stays.
+    void Save();
+    // Reads the save file into a fresh live record and applies it to the level, or starts a
+    // new game when there is none. A file that cannot be read is logged with the reason, kept
+    // beside as "zero1.dat.corrupt" and the game starts new.
+    void Load();
+    // Removes the save file ("file deleted"), or logs "file doesnt exist". The live record
+    // is left as it is.
+    void DeleteSaveFile();
+    // The restart button's handler: the same as DeleteSaveFile.
+    void Restart();
+    // Stores a world position as the record's player position.
+    void PostPositon(const glm::vec3& pos);
+    // A stored position as a world position.
+    static glm::vec3 GetPosition(const SavePosition& pos);
+
+    // Persistent data folder + "/zero1.dat".
+    static std::string SaveFilePath();
+
+private:
+    void Awake() override;
+    void Update() override;
+
+    // Starts a new game: every first-time flag set, the player where the scene put them.
+    void StartNewGame();
+    // Moves the player (the object of the joystick controller) to the record's position.
+    void MovePlayerToSavedPosition() const;
+};
