@@ -1,0 +1,92 @@
+#include "engine/physics/Physics.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsService.h"
+
+namespace engine {
+
+namespace {
+
+bool HitTriggers(const PhysicsService& physics, QueryTriggerInteraction triggers) {
+    if (triggers == QueryTriggerInteraction::UseGlobal) return physics.queriesHitTriggers;
+    return triggers == QueryTriggerInteraction::Collide;
+}
+
+}  // namespace
+
+bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                      float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) {
+    PhysicsService& physics = PhysicsService::Get();
+    physics.Sync();
+    RayHit found;
+    if (!physics.world().Raycast(origin, direction, maxDistance, layerMask,
+                                 HitTriggers(physics, triggers), found))
+        return false;
+    Collider* collider = physics.ColliderOf(found.body);
+    if (!collider) return false;
+    hit.collider = collider;
+    hit.gameObject = &collider->gameObject();
+    hit.transform = &collider->transform();
+    hit.rigidbody = collider->attachedRigidbody();
+    hit.point = found.point;
+    hit.normal = found.normal;
+    hit.distance = found.distance;
+    return true;
+}
+
+bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                      uint32_t layerMask, QueryTriggerInteraction triggers) {
+    RaycastHit hit;
+    return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& centre, float radius,
+                                              uint32_t layerMask,
+                                              QueryTriggerInteraction triggers) {
+    PhysicsService& physics = PhysicsService::Get();
+    physics.Sync();
+    thread_local std::vector<BodyId> bodies;
+    physics.world().OverlapSphere(centre, radius, layerMask, HitTriggers(physics, triggers),
+                                  bodies);
+    std::vector<Collider*> found;
+    found.reserve(bodies.size());
+    for (BodyId body : bodies)
+        if (Collider* c = physics.ColliderOf(body)) found.push_back(c);
+    return found;
+}
+
+bool Physics::CheckCapsule(const glm::vec3& start, const glm::vec3& end, float radius,
+                           uint32_t layerMask) {
+    PhysicsService& physics = PhysicsService::Get();
+    physics.Sync();
+    return physics.world().CheckCapsule(start, end, radius, layerMask);
+}
+
+void Physics::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
+    PhysicsService::Get().IgnoreCollision(a, b, ignore);
+}
+
+bool Physics::queriesHitTriggers() {
+    return PhysicsService::Get().queriesHitTriggers;
+}
+
+void Physics::SetQueriesHitTriggers(bool value) {
+    PhysicsService::Get().queriesHitTriggers = value;
+}
+
+glm::vec3 Physics::gravity() {
+    PhysicsService& physics = PhysicsService::Get();
+    return physics.gravity;
+}
+
+void Physics::SetGravity(const glm::vec3& value) {
+    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z)) return;
+    PhysicsService& physics = PhysicsService::Get();
+    physics.gravity = value;
+    physics.world().SetGravity(value);
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+#include <limits>
+#include <vector>
+
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+class Collider;
+
+enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+
+// Scene queries and settings of the running game's physics world. Queries see the transforms
+// as they are now.
+class Physics {
+public:
+    static constexpr uint32_t AllLayers = kAllLayers;
+    static constexpr uint32_t DefaultRaycastLayers = kDefaultRaycastLayers;
+    static constexpr int IgnoreRaycastLayer = kIgnoreRaycastLayer;
+
+    // The nearest collider the ray meets within maxDistance on the masked layers. Colliders
+    // the ray starts inside are not met.
+    static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
+                        float maxDistance = std::numeric_limits<float>::infinity(),
+                        uint32_t layerMask = DefaultRaycastLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    static bool Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                        float maxDistance = std::numeric_limits<float>::infinity(),
+                        uint32_t layerMask = DefaultRaycastLayers,
+                        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Every collider touching the sphere, in the order the colliders entered the world.
+    static std::vector<Collider*> OverlapSphere(
+        const glm::vec3& centre, float radius, uint32_t layerMask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Whether a capsule between the two points overlaps a solid collider.
+    static bool CheckCapsule(const glm::vec3& start, const glm::vec3& end, float radius,
+                             uint32_t layerMask = DefaultRaycastLayers);
+    // The two colliders pass through each other and report nothing to each other.
+    static void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
+
+    // Whether queries report trigger colliders unless a query says otherwise (default true).
+    static bool queriesHitTriggers();
+    static void SetQueriesHitTriggers(bool value);
+    static glm::vec3 gravity();
+    static void SetGravity(const glm::vec3& value);
+};
+
+}  // namespace engine
