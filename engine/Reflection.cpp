@@ -93,6 +93,12 @@ TypeRegistry& TypeRegistry::Instance() {
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     for (const auto& t : types)
         if (t->name == name) return t.get();
+    // The runtime's own components may be named without their namespace ("Camera").
+    if (name.find('.') == std::string_view::npos) {
+        const std::string qualified = "engine." + std::string(name);
+        for (const auto& t : types)
+            if (t->name == qualified) return t.get();
+    }
     return nullptr;
 }
 

@@ -91,6 +91,7 @@ class TypeRegistry {
 public:
     static TypeRegistry& Instance();
 
+    // By content name; the runtime's own types also answer without "engine." ("Camera").
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
     std::vector<const TypeInfo*> All() const;

@@ -46,6 +46,9 @@ TEST(Messages, ContentNamesNamespacedTypes) {
               "Tarvel.Kestra.Enemy.EnemyAI");
     EXPECT_NE(engine::TypeRegistry::Instance().Find("test.Recorder"), nullptr);
     EXPECT_NE(engine::TypeRegistry::Instance().Find("engine.Outline"), nullptr);
+    EXPECT_EQ(engine::TypeRegistry::Instance().Find("Outline"),
+              engine::TypeRegistry::Instance().Find("engine.Outline"));
+    EXPECT_EQ(engine::TypeRegistry::Instance().Find("Recorder"), nullptr) << "only the runtime's own";
 }
 
 TEST(Events, ContentHandlersStayWhenCodeHandlersAreRemoved) {
