@@ -13,6 +13,16 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
                 "); run with --headless or under xvfb-run";
         return nullptr;
     }
+    // With no display SDL quietly falls back to drawing nowhere; that only counts when asked
+    // for by name (tests, screenshots without X).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") &&
+        !(asked && SDL_strcasecmp(asked, driver.c_str()) == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = "no display available (DISPLAY is not set); run with --headless or under xvfb-run";
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

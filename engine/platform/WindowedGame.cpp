@@ -8,8 +8,11 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/RenderService.h"
 #include "engine/platform/Renderer.h"
+#include "engine/platform/audio/AudioOutput.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Screen.h"
 
 namespace engine {
@@ -30,7 +33,9 @@ WindowedGame::WindowedGame(Runtime& runtime, const WindowedOptions& options)
 std::unique_ptr<WindowedGame> WindowedGame::Open(Runtime& runtime, const WindowedOptions& options,
                                                  std::string& error) {
     std::unique_ptr<WindowedGame> game(new WindowedGame(runtime, options));
-    game->win = Window::Open(options.window, error);
+    WindowSettings settings = options.window;
+    settings.fullscreen = settings.fullscreen || options.fullscreen;
+    game->win = Window::Open(settings, error);
     if (!game->win) return nullptr;
     game->renderer = Renderer::Create(error);
     if (!game->renderer) return nullptr;
@@ -39,6 +44,9 @@ std::unique_ptr<WindowedGame> WindowedGame::Open(Runtime& runtime, const Windowe
     // The first scene loaded before the service existed.
     ApplySceneRenderSettings(runtime.activeScene());
     runtime.SetInputSource(&game->deviceInput);
+    // Pointer events reach widgets through the event system; sound goes out through SDL.
+    runtime.GetService<EventSystem>();
+    AudioSystem::current().SetDevice(AudioOutput::Open(SoundMixer::kDefaultRate, options.mute));
     const glm::ivec2 size = game->win->DrawableSize();
     Screen::SetSize(size.x, size.y);
     game->lastCounter = SDL_GetPerformanceCounter();
@@ -164,7 +172,7 @@ int RunWindowed(Runtime& runtime, const WindowedOptions& options) {
     std::string error;
     auto game = WindowedGame::Open(runtime, options, error);
     if (!game) {
-        Log::Error("facility: " + error);
+        Log::Error(error);
         return 1;
     }
     return game->Run();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/platform/DeviceInput.h"
+#include "engine/platform/GameLoop.h"
 #include "engine/platform/Window.h"
 
 namespace engine {
@@ -13,21 +14,14 @@ class Renderer;
 class RenderService;
 class Runtime;
 
-struct WindowedOptions {
-    WindowSettings window;
-    std::filesystem::path screenshotPath;  // when set: a PNG of the last frame of `frames`
-    int frames = 0;                        // 0: until the game quits
-    bool fixedFrameTime = false;           // each frame counts 1/60 s, run as fast as it draws
-};
-
 // How long to sleep after a frame that took `elapsed` seconds so frames come `period` apart;
 // nothing when the frame was nearly that long already (a display's vsync is pacing it).
 double PacingSleep(double elapsed, double period);
 
 // The game in a window: each frame reads the devices, runs the runtime's frame (which draws
-// every camera and canvas), and presents it. F12 writes a screenshot into the data folder,
-// F11 or Alt+Enter toggles fullscreen, closing the window quits. A lost GL context stops the
-// drawing, not the game; a new context is tried every second.
+// every camera and canvas), and presents it, with sound unless muted. F12 writes a screenshot into
+// the data folder, F11 or Alt+Enter toggles fullscreen, closing the window quits. A lost GL context
+// stops the drawing, not the game; a new context is tried every second.
 class WindowedGame {
 public:
     // Nullptr and a one-line `error` when no window or GL context can be had.
@@ -67,10 +61,5 @@ private:
     double nextRecoveryTime = 0;
     double clock = 0;
 };
-
-// The entry point of the windowed game: runs `runtime` (its first scene loaded) until it
-// quits or `options.frames` frames ran. Returns the exit code; without a display it logs one
-// line saying so and returns 1.
-int RunWindowed(Runtime& runtime, const WindowedOptions& options);
 
 }  // namespace engine

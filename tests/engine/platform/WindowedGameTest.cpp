@@ -128,6 +128,7 @@ protected:
         options.window.vsync = false;
         options.window.resizable = false;
         options.fixedFrameTime = true;
+        options.mute = true;
         std::string error;
         game = WindowedGame::Open(world->runtime(), options, error);
         ASSERT_TRUE(game) << error;
