@@ -106,6 +106,14 @@ private:
         size_t i = 0;
         const size_t n = s.size();
         while (i < n) {
+            // Names and keys are mostly ASCII: skip such runs eight bytes at a time.
+            while (i + 8 <= n) {
+                uint64_t word;
+                std::memcpy(&word, s.data() + i, 8);
+                if (word & 0x8080808080808080ull) break;
+                i += 8;
+            }
+            if (i >= n) break;
             const auto c = static_cast<uint8_t>(s[i]);
             if (c < 0x80) {
                 ++i;
@@ -171,7 +179,13 @@ size_t PrimitiveSize(PrimitiveType t) {
 
 class Parser {
 public:
-    Parser(const uint8_t* data, size_t size) : in(data, size) { scratch.resize(kMaxDepth + 2); }
+    Parser(const uint8_t* data, size_t size) : in(data, size) {
+        scratch.resize(kMaxDepth + 2);
+        // A save has about one object per 50 bytes and one value per 40.
+        graph.objects.reserve(size / 48 + 8);
+        graph.values.reserve(size / 40 + 8);
+        graph.byId.reserve(size / 48 + 8);
+    }
 
     Graph Run() {
         ReadHeader();

@@ -104,6 +104,11 @@ std::optional<TypeKind> GameType(std::string_view name) {
 }
 
 std::optional<TypeKind> SystemType(std::string_view name) {
+    // The names exactly as the game writes them need no canonical form.
+    if (name == kDictionary) return TypeKind::Dictionary;
+    if (name == kKeyValuePair) return TypeKind::KeyValuePair;
+    if (name == kComparer) return TypeKind::Comparer;
+    if (name == kList) return TypeKind::List;
     if (name.find('[') == std::string_view::npos) return std::nullopt;
     const std::string canonical = Canonical(name);
     const Names& names = CanonicalNames();
@@ -115,6 +120,7 @@ std::optional<TypeKind> SystemType(std::string_view name) {
 }
 
 bool IsGraphTypeName(std::string_view name) {
+    if (name == kKeyValuePairArray) return true;
     if (GameType(name) || name == kInventoryItemObjectArray || SystemType(name)) return true;
     return name.find('[') != std::string_view::npos &&
            Canonical(name) == CanonicalNames().pairArray;
