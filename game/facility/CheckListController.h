@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "game/items/ItemType.h"
 
 class ChecklistItem;
 
@@ -25,4 +26,7 @@ public:
 
 private:
     void Awake() override;
+    // The first row of the kind (the first still unticked one when asked).
+    ChecklistItem* FirstRow(::ItemType type, bool unticked) const;
+    void SetTick(ChecklistItem& row, bool on) const;
 };

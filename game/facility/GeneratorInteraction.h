@@ -6,13 +6,15 @@
 #include "engine/Component.h"
 #include "engine/OrderedMap.h"
 #include "engine/Outline.h"
+#include "game/items/ItemType.h"
+#include "game/items/UseTargets.h"
 
 class Inventory;
 class InteractiveGeneratorItem;
 
 // The generator the player repairs by inserting the parts it needs into its slots. Repairing
 // it starts the final cut-scene.
-class GeneratorInteraction : public engine::Component {
+class GeneratorInteraction : public engine::Component, public GeneratorTarget {
     FACILITY_COMPONENT(GeneratorInteraction, engine::Component)
 
 public:
@@ -30,19 +32,23 @@ public:
     // Saves, shows the first-use message if still due, then moves every part that fits a free
     // slot out of the player's inventory; the last part starts the final cut-scene. Recalculates
     // the checklist at the end.
-    void InputItemToGenerator();
+    void InputItemToGenerator() override;
     // Fills the slots a save marks as filled (by slot object name); never empties one and never
     // starts the cut-scene. Recalculates the checklist at the end.
     void InitializeInteractiveItemsOnLoad(
         const engine::OrderedMap<std::string, bool>& interactiveItems);
     // Switches the highlight the player sees while looking at the generator.
-    void SetActiveOutline(bool activate);
+    void SetActiveOutline(bool activate) override;
 
 private:
     void Awake() override;
     // Starts the final cut-scene; called once, by the interaction that fills the last slot.
     void OnGeneratorRepaired();
+    // Moves each carried part into the first free slot of its kind, oldest part first.
+    void InsertFittingItems(Inventory& inventory);
+    InteractiveGeneratorItem* FirstFreeSlot(::ItemType type) const;
     bool AllSlotsFilled() const;
+    void NotifyInserted(const Inventory& inventory, const std::string& itemName);
 
     engine::Ref<Inventory> PlayerInventory;  // set in the scene, never looked up
     engine::Ref<engine::Outline> outline;
