@@ -55,7 +55,6 @@ private:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     engine::Ref<PlayerInputHandler> m_PlayerInputsHandler;
     engine::Ref<Health> m_PlayerHealth;
