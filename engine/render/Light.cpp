@@ -11,7 +11,7 @@ FACILITY_ENUM_NAMES(engine::LightShadows, {"None", engine::LightShadows::None},
 namespace engine {
 
 void Light::Reflect(Reflector<Light>& r) {
-    r.Field("type", &Light::type)
+    r.Field("lightType", &Light::type)  // "type" names the component in content
         .Field("color", &Light::color)
         .Field("intensity", &Light::intensity)
         .Field("range", &Light::range)

@@ -15,7 +15,7 @@ class Light : public Component {
     FACILITY_COMPONENT(Light, Component)
 
 public:
-    LightType type = LightType::Point;
+    LightType type = LightType::Point;  // "lightType" in content
     glm::vec4 color{1.0f};
     float intensity = 1;
     float range = 10;

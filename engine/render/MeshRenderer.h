@@ -19,9 +19,10 @@ public:
     // This renderer's own material: a copy of the shared one made on first use, so changing
     // its colour changes this object only.
     Material& material();
+    // Makes `value` this renderer's own material (later material() calls return it).
     void SetMaterial(std::shared_ptr<Material> value) {
         sharedMaterial = std::move(value);
-        ownsMaterial = false;
+        ownsMaterial = sharedMaterial != nullptr;
     }
 
 private:

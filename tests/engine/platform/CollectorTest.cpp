@@ -1,0 +1,158 @@
+// What the running scene turns into for drawing: meshes, outlines, lights, fog, widgets.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/GameObject.h"
+#include "engine/Outline.h"
+#include "engine/platform/RenderService.h"
+#include "engine/platform/SceneCollector.h"
+#include "engine/platform/SpriteBitmaps.h"
+#include "engine/platform/UiCollector.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/testing/Testing.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Screen.h"
+
+namespace engine {
+namespace {
+
+class CollectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content = std::filesystem::temp_directory_path() /
+                  ("facility-collect-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(content / "sprites");
+        std::ofstream(content / "sprites" / "broken.png") << "not a picture";
+        world = std::make_unique<testing::World>(content);
+        Screen::SetSize(1600, 1200);
+    }
+    void TearDown() override {
+        world.reset();
+        std::filesystem::remove_all(content);
+        RenderSettings::Reset();
+        QualitySettings::SetShadows(true);
+    }
+
+    std::filesystem::path content;
+    std::unique_ptr<testing::World> world;
+    SpriteBitmaps bitmaps;
+};
+
+TEST_F(CollectorTest, MeshesLightsAndOutlinesComeFromActiveEnabledComponents) {
+    world->runtime().GetService<RenderService>();  // reads each loaded scene's settings
+    ASSERT_TRUE(world->LoadScene(R"({"settings": {"render": {"fog": true, "fogMode": "Linear",
+        "fogStartDistance": 2, "fogEndDistance": 9, "fogColor": [0.1, 0.2, 0.3, 1]}},
+      "objects": [
+      {"name": "Camera", "components": [{"type": "Camera", "cullingMask": 1}]},
+      {"name": "Sun", "rotation": [90, 0, 0], "components": [
+        {"type": "Light", "lightType": "Directional", "shadows": "Soft", "intensity": 0.5}]},
+      {"name": "Lamp", "position": [1, 2, 3], "components": [{"type": "Light", "range": 4}]},
+      {"name": "OffLamp", "active": false, "components": [{"type": "Light"}]},
+      {"name": "Generator", "components": [{"type": "engine.Outline"}],
+       "children": [{"name": "Body", "position": [0, 1, 0], "components": [
+         {"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]}]},
+      {"name": "Crate", "components": [{"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]},
+      {"name": "Hidden", "active": false, "components": [
+        {"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]},
+      {"name": "OtherLayer", "layer": 3, "components": [
+        {"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"}]}]})"))
+        << ::testing::PrintToString(world->log().Texts());
+    world->Step();
+    SceneCollector collector(bitmaps);
+
+    auto views = collector.Collect({800, 600});
+    ASSERT_EQ(views.size(), 1u);
+    const SceneDraw& view = views[0];
+    ASSERT_EQ(view.meshes.size(), 2u) << "inactive and culled layers are left out";
+    EXPECT_TRUE(view.meshes[0].outline) << "the outline on the parent rings its child";
+    EXPECT_EQ(view.meshes[0].model[3], glm::vec4(0, 1, 0, 1));
+    EXPECT_FALSE(view.meshes[1].outline);
+    ASSERT_TRUE(view.sun);
+    EXPECT_NEAR(view.sun->direction.y, -1, 1e-5) << "a sun turned 90 degrees about X shines down";
+    EXPECT_TRUE(view.sun->shadows);
+    EXPECT_FLOAT_EQ(view.sun->intensity, 0.5f);
+    ASSERT_EQ(view.pointLights.size(), 1u);
+    EXPECT_EQ(view.pointLights[0].position, glm::vec3(1, 2, 3));
+    EXPECT_EQ(view.fog.mode, FogMode::Linear);
+    EXPECT_FLOAT_EQ(view.fog.end, 9);
+    EXPECT_TRUE(view.shadows);
+
+    // The pause menu's shadow switch, and the outline switched off.
+    QualitySettings::SetShadows(false);
+    world->Find("Generator")->GetComponent<Outline>()->SetEnabled(false);
+    views = collector.Collect({800, 600});
+    EXPECT_FALSE(views[0].shadows);
+    EXPECT_FALSE(views[0].meshes[0].outline);
+}
+
+TEST_F(CollectorTest, BadRenderSettingsKeepTheDefaultAndNameTheScene) {
+    ASSERT_TRUE(world->LoadScene(R"({"settings": {"render": {"fog": "yes", "fogDensity": 0.2}},
+        "objects": []})",
+                                 "Cellar"));
+    // The scene loaded before any drawing service existed; apply as the window would.
+    world->runtime().GetService<RenderService>().OnSceneLoaded(world->runtime().activeScene());
+    EXPECT_FALSE(RenderSettings::fog);
+    EXPECT_FLOAT_EQ(RenderSettings::fogDensity, 0.2f);
+    const auto warnings = world->log().Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0],
+              "scene \"Cellar\": settings.render: \"fog\" has a wrong value; using the default");
+}
+
+TEST_F(CollectorTest, WidgetsDrawBySortOrderThenTreeOrderWithGroupAlphaAndScaledText) {
+    ASSERT_TRUE(world->LoadScene(R"({"objects": [
+      {"name": "Top", "components": [{"type": "RectTransform"},
+        {"type": "Canvas", "sortOrder": 5, "referenceResolution": [800, 600]}],
+       "children": [{"name": "Fade", "components": [{"type": "RectTransform"},
+         {"type": "Image", "color": [0, 0, 0, 1]}]}]},
+      {"name": "Hud", "components": [{"type": "RectTransform"},
+        {"type": "Canvas", "referenceResolution": [800, 600]}, {"type": "CanvasGroup", "alpha": 0.5}],
+       "children": [
+        {"name": "Panel", "components": [{"type": "RectTransform", "sizeDelta": [100, 50]},
+          {"type": "Image", "color": [1, 1, 1, 0.8]}]},
+        {"name": "Label", "components": [{"type": "RectTransform"},
+          {"type": "Text", "text": "Ключ", "fontSize": 14}]},
+        {"name": "Icon", "components": [{"type": "RectTransform"},
+          {"type": "Image", "sprite": "sprites/broken.png"}]},
+        {"name": "Off", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image"}]},
+        {"name": "Gone", "components": [{"type": "RectTransform"}, {"type": "CanvasGroup", "alpha": 0}],
+         "children": [{"name": "Invisible", "components": [{"type": "RectTransform"}, {"type": "Image"}]}]}]}
+    ]})"))
+        << ::testing::PrintToString(world->log().Texts());
+    world->Step();
+    UiCollector collector(bitmaps);
+    const OverlayDraw overlay = collector.Collect({1600, 1200});
+
+    ASSERT_EQ(overlay.order.size(), 4u) << "inactive and fully faded widgets are left out";
+    using Kind = OverlayDraw::Item::Kind;
+    EXPECT_EQ(overlay.order[0].kind, Kind::Quad);
+    EXPECT_EQ(overlay.order[1].kind, Kind::Text);
+    EXPECT_EQ(overlay.order[2].kind, Kind::Quad);
+    EXPECT_EQ(overlay.order[3].kind, Kind::Quad);
+    ASSERT_EQ(overlay.quads.size(), 3u);
+    const QuadDraw& panel = overlay.quads[overlay.order[0].index];
+    EXPECT_FLOAT_EQ(panel.color.a, 0.4f) << "the group's alpha multiplies the widget's";
+    // 100 x 50 canvas units at twice the reference size, centred on the 1600 x 1200 screen.
+    EXPECT_FLOAT_EQ(panel.rect.width, 200);
+    EXPECT_FLOAT_EQ(panel.rect.height, 100);
+    EXPECT_FLOAT_EQ(panel.rect.x, 700);
+    EXPECT_FLOAT_EQ(panel.rect.y, 550);
+    EXPECT_FLOAT_EQ(overlay.texts[0].fontSize, 28) << "text scales with its canvas";
+
+    const QuadDraw& icon = overlay.quads[overlay.order[2].index];
+    ASSERT_TRUE(icon.texture);
+    EXPECT_EQ(icon.texture->Pixel(0, 0)[0], 255);
+    EXPECT_EQ(icon.texture->Pixel(0, 0)[1], 0);
+    EXPECT_EQ(icon.texture->Pixel(0, 0)[2], 255) << "an unreadable sprite shows magenta";
+    bool named = false;
+    for (const std::string& w : world->log().Texts(LogLevel::Warning))
+        named = named || w.find("sprites/broken.png") != std::string::npos;
+    EXPECT_TRUE(named);
+
+    const QuadDraw& fade = overlay.quads[overlay.order[3].index];
+    EXPECT_EQ(fade.color, glm::vec4(0, 0, 0, 1)) << "the higher sort order draws last, on top";
+}
+
+}  // namespace
+}  // namespace engine
