@@ -24,6 +24,6 @@ std::string BoxCollider::DescribeSize() const {
     return text.str();
 }
 
-FACILITY_REGISTER(BoxCollider)
-
 }  // namespace engine
+
+FACILITY_REGISTER(engine::BoxCollider)

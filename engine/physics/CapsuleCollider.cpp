@@ -29,6 +29,6 @@ std::string CapsuleCollider::DescribeSize() const {
     return "radius " + std::to_string(radius) + ", height " + std::to_string(height);
 }
 
-FACILITY_REGISTER(CapsuleCollider)
-
 }  // namespace engine
+
+FACILITY_REGISTER(engine::CapsuleCollider)

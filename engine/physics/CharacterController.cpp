@@ -88,6 +88,6 @@ bool CharacterController::WouldOverlap(float newHeight, const glm::vec3& newCent
         at - glm::vec3(0, half, 0), at + glm::vec3(0, half, 0), r - skin, kAllLayers);
 }
 
-FACILITY_REGISTER(CharacterController)
-
 }  // namespace engine
+
+FACILITY_REGISTER(engine::CharacterController)

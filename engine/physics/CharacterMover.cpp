@@ -28,6 +28,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     const PhysicsWorld* world = nullptr;
     btVector3 direction;
     btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -47,6 +48,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         if (result.m_hitFraction < m_closestHitFraction) {
             m_closestHitFraction = result.m_hitFraction;
             normal = n;
+            point = result.m_hitPointLocal;
         }
         return m_closestHitFraction;
     }
@@ -125,6 +127,19 @@ bool CharacterMover::Walkable(const glm::vec3& normal) const {
     return normal.y >= std::cos(glm::radians(std::clamp(settings.slopeLimit, 0.0f, 90.0f))) - 1e-4f;
 }
 
+// The rounded bottom meets a ledge's edge at a slant; the face under the contact point tells
+// a step's top (walkable) from a steep slope. An edge above `highest` is too tall a step.
+bool CharacterMover::WalkableAt(const Hit& hit, float highest) const {
+    if (Walkable(hit.normal)) return true;
+    if (hit.point.y > highest) return false;
+    glm::vec3 inward(-hit.normal.x, 0.0f, -hit.normal.z);
+    if (glm::length(inward) < 1e-4f) return false;
+    inward = glm::normalize(inward) * 0.02f;
+    RayHit below;
+    return world.Raycast(hit.point + inward + kUp * 0.05f, -kUp, 0.1f, kAllLayers, false, below) &&
+           below.body != body && Walkable(below.normal);
+}
+
 void CharacterMover::Place(const glm::vec3& position) {
     centre = position;
     world.SetPose(body, centre, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
@@ -153,6 +168,7 @@ CharacterMover::Hit CharacterMover::Sweep(const glm::vec3& from, const glm::vec3
     hit.hit = true;
     hit.distance = callback.m_closestHitFraction * length;
     hit.normal = ToGlm(callback.normal.normalized());
+    hit.point = ToGlm(callback.point);
     return hit;
 }
 
@@ -238,7 +254,9 @@ glm::vec3 CharacterMover::Move(const glm::vec3& displacement) {
             const float travel = std::clamp(hit.distance - settings.skinWidth, 0.0f, down);
             position -= kUp * travel;
             groundNormal = hit.normal;
-            onGround = vertical <= 0.0f && Walkable(hit.normal);
+            const float feet = origin.y - settings.height * 0.5f;
+            onGround = vertical <= 0.0f &&
+                       WalkableAt(hit, feet + settings.stepOffset + settings.skinWidth);
         }
         return position;
     };
@@ -247,9 +265,8 @@ glm::vec3 CharacterMover::Move(const glm::vec3& displacement) {
     glm::vec3 groundNormal{0.0f};
     const bool tryStep = grounded && settings.stepOffset > 0.0f && glm::length(horizontal) > 1e-6f;
     glm::vec3 position = attempt(tryStep ? settings.stepOffset : 0.0f, onGround, groundNormal);
-    // A step that lands on steep ground (a wall's edge, a too-steep slope) is not taken.
-    if (tryStep && glm::length(groundNormal) > 0.0f && !Walkable(groundNormal))
-        position = attempt(0.0f, onGround, groundNormal);
+    // A step that does not land on walkable ground (a too-steep slope, the air) is not taken.
+    if (tryStep && !onGround) position = attempt(0.0f, onGround, groundNormal);
     grounded = onGround;
     Place(position);
     return position - start;

@@ -51,6 +51,7 @@ private:
         bool hit = false;
         float distance = 0.0f;
         glm::vec3 normal{0.0f};
+        glm::vec3 point{0.0f};
     };
 
     Hit Sweep(const glm::vec3& from, const glm::vec3& to) const;
@@ -58,6 +59,7 @@ private:
     glm::vec3 Slide(glm::vec3 position, const glm::vec3& delta) const;
     glm::vec3 Depenetrate(glm::vec3 position) const;
     bool Walkable(const glm::vec3& normal) const;
+    bool WalkableAt(const Hit& hit, float highest) const;
     void Place(const glm::vec3& position);
 
     PhysicsWorld& world;

@@ -22,6 +22,6 @@ void Collider::OnDisable() {
     PhysicsService::Get().Unregister(*this);
 }
 
-FACILITY_REGISTER(Collider)
-
 }  // namespace engine
+
+FACILITY_REGISTER(engine::Collider)

@@ -45,6 +45,6 @@ std::string MeshCollider::DescribeSize() const {
     return std::to_string(mesh->triangles.size() / 3) + " triangles";
 }
 
-FACILITY_REGISTER(MeshCollider)
-
 }  // namespace engine
+
+FACILITY_REGISTER(engine::MeshCollider)

@@ -56,6 +56,6 @@ void Rigidbody::OnEnable() {
     if (Collider* c = collider(); c && c->isActiveAndEnabled()) PhysicsService::Get().Refresh(*c);
 }
 
-FACILITY_REGISTER(Rigidbody)
-
 }  // namespace engine
+
+FACILITY_REGISTER(engine::Rigidbody)

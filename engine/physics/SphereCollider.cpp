@@ -23,6 +23,6 @@ std::string SphereCollider::DescribeSize() const {
     return "radius " + std::to_string(radius);
 }
 
-FACILITY_REGISTER(SphereCollider)
-
 }  // namespace engine
+
+FACILITY_REGISTER(engine::SphereCollider)
