@@ -10,13 +10,14 @@
 
 // Owns the live game record and moves it between the level and the save file "zero1.dat" in
 // the persistent data folder. Its object survives scene loads, so the record outlives the game
-// scene; every instance also answers the desktop testing keys (Space saves, R returns the
-// player to the saved position).
+// scene. Desktop testing keys: Space saves, R returns the player to the saved position.
 class Saves : public engine::Component {
     FACILITY_COMPONENT(Saves, engine::Component)
 
 public:
-    // The first instance created that is still alive; later ones never replace it.
+    // The first instance created that is still alive; later ones never replace it. Only this
+    // one survives scene loads and answers the testing keys: a second instance brought by a
+    // reloaded scene would otherwise save its own stale record over the real one.
     static engine::Ref<Saves> Instanse;
 
     // The live record. Other components read and clear its flags directly; Load replaces it.
@@ -51,4 +52,7 @@ private:
     void StartNewGame();
     // Moves the player (the object of the joystick controller) to the record's position.
     void MovePlayerToSavedPosition() const;
+    // Logs why the save cannot be loaded and renames it aside, so a new game never
+    // overwrites it.
+    static void KeepUnreadableSave(const std::string& path, const std::string& reason);
 };

@@ -1,0 +1,155 @@
+#include "game/persistence/Saves.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Register.h"
+#include "engine/Runtime.h"
+#include "game/persistence/SaveFile.h"
+#include "game/persistence/SaveLevel.h"
+
+engine::Ref<Saves> Saves::Instanse;
+
+namespace {
+
+// Object name -> active in the hierarchy. Names are the keys, so a second object of the same
+// name cannot be kept; that is a content fault, reported with both paths.
+engine::OrderedMap<std::string, bool> ActiveStates(const std::vector<engine::GameObject*>& objects,
+                                                   const char* what) {
+    engine::OrderedMap<std::string, bool> states;
+    for (const engine::GameObject* object : objects) {
+        if (!object) continue;
+        if (!states.Add(object->name, object->activeInHierarchy()))
+            engine::Log::Warning(std::string("Saves: two ") + what + "s are named \"" +
+                                 object->name + "\" (" + object->Path() +
+                                 "); the save keeps the first");
+    }
+    return states;
+}
+
+}  // namespace
+
+void Saves::Reflect(engine::Reflector<Saves>& r) {
+    r.Method("Save", &Saves::Save)
+        .Method("Load", &Saves::Load)
+        .Method("DeleteSaveFile", &Saves::DeleteSaveFile)
+        .Method("Restart", &Saves::Restart);
+}
+
+void Saves::Awake() {
+    if (Instanse) return;
+    Instanse = this;
+    engine::DontDestroyOnLoad(gameObject());
+}
+
+void Saves::Update() {
+    if (Instanse.get() != this) return;
+    if (engine::Input::GetKeyDown(engine::KeyCode::Space)) Save();
+    if (engine::Input::GetKeyDown(engine::KeyCode::R)) MovePlayerToSavedPosition();
+}
+
+std::string Saves::SaveFilePath() {
+    return SaveFile::PathIn(engine::Application::persistentDataPath());
+}
+
+void Saves::Save() {
+    if (const SaveLevel* level = SaveLevel::Current()) {
+        // Without an inventory there is nothing to copy; the record keeps the items it has.
+        if (auto items = level->GetConvertedItemsList())
+            saveData.InventoryItems = std::move(*items);
+        saveData.QuestItems = ActiveStates(level->ActiveQuestItems(), "quest item");
+        saveData.GeneratorItems = ActiveStates(level->GeneratorSlots(), "generator slot");
+        if (const engine::GameObject* player = level->InventoryOwner())
+            PostPositon(player->transform().position());
+    }
+    const std::string path = SaveFilePath();
+    if (const std::string error = SaveFile::Write(path, saveData); !error.empty()) {
+        engine::Log::Error("Saves: the game was not saved, the previous save stays: " + error);
+        return;
+    }
+    engine::Log::Info("saved");
+}
+
+void Saves::Load() {
+    const std::string path = SaveFilePath();
+    if (!SaveFile::Exists(path)) {
+        StartNewGame();
+        return;
+    }
+    SaveReadResult read = SaveFile::Read(path);
+    SaveLevel* const level = SaveLevel::Current();
+    std::string reason = read.error;
+    if (read && level) {
+        if (const std::string refused = level->CannotLoad(*read.data); !refused.empty())
+            reason = path + ": " + refused;
+    }
+    if (!reason.empty()) {
+        KeepUnreadableSave(path, reason);
+        StartNewGame();
+        return;
+    }
+    saveData = std::move(*read.data);
+    if (level) level->LoadInventory(saveData);
+    MovePlayerToSavedPosition();
+    engine::Log::Info("load");
+}
+
+void Saves::StartNewGame() {
+    saveData = SaveData{};
+    saveData.isMessageAudio = true;
+    saveData.isFirstStart = true;
+    saveData.IsNeedMessageGenerator = true;
+    saveData.IsNeedMessageDoor = true;
+    SaveLevel* const level = SaveLevel::Current();
+    if (!level) return;
+    if (const engine::GameObject* player = level->InventoryOwner())
+        PostPositon(player->transform().position());
+    level->RecalculatingCheckList();
+}
+
+void Saves::KeepUnreadableSave(const std::string& path, const std::string& reason) {
+    engine::Log::Error("Saves: cannot load the saved game, starting a new one: " + reason);
+    const SaveFile::MoveAsideResult moved = SaveFile::MoveAside(path);
+    if (!moved.movedTo.empty())
+        engine::Log::Warning("Saves: the unreadable save is kept as " + moved.movedTo);
+    if (!moved.error.empty()) engine::Log::Error("Saves: " + moved.error);
+}
+
+void Saves::DeleteSaveFile() {
+    const std::string path = SaveFilePath();
+    if (!SaveFile::Exists(path)) {
+        engine::Log::Info("file doesnt exist");
+        return;
+    }
+    std::error_code error;
+    if (!std::filesystem::remove(path, error)) {
+        engine::Log::Error("Saves: cannot delete " + path + ": " + error.message());
+        return;
+    }
+    engine::Log::Info("file deleted");
+}
+
+void Saves::Restart() {
+    DeleteSaveFile();
+}
+
+void Saves::PostPositon(const glm::vec3& pos) {
+    saveData.positions = SavePosition{pos.x, pos.y, pos.z};
+}
+
+glm::vec3 Saves::GetPosition(const SavePosition& pos) {
+    return {pos.x, pos.y, pos.z};
+}
+
+void Saves::MovePlayerToSavedPosition() const {
+    const SaveLevel* level = SaveLevel::Current();
+    engine::GameObject* player = level ? level->Player() : nullptr;
+    if (!player) return;
+    player->transform().SetPosition(GetPosition(saveData.positions));
+}
+
+FACILITY_REGISTER(Saves)
