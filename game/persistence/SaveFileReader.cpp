@@ -1,5 +1,6 @@
 #include "game/persistence/SaveFileReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <unordered_set>
@@ -100,7 +101,7 @@ public:
     explicit GraphReader(const Graph& graph)
         : graph(graph),
           validated(graph.objects.size(), false),
-          claimed(graph.objects.size(), false) {}
+          claimedBy(graph.objects.size(), 0) {}
 
     SaveData Run() {
         const Object* root = graph.Find(graph.rootId);
@@ -120,7 +121,7 @@ public:
         for (size_t i = 0; i < graph.objects.size(); ++i) {
             const Object& o = graph.objects[i];
             if (o.kind != Object::Kind::Array) continue;
-            if (!claimed[i])
+            if (claimedBy[i] == 0)
                 throw FormatError(o.offset,
                                   "an array that is neither a list's items nor a "
                                   "map's pairs");
@@ -313,28 +314,31 @@ private:
     }
 
     // The array a list or map refers to; each may be claimed by one owner only.
-    const Object& ArrayOf(const Value& v, nrbf::ElementKind element, const Where& what) {
+    const Object& ArrayOf(const Value& v, nrbf::ElementKind element, const Where& what,
+                          size_t ownerIndex) {
         const Object* a = Target(v, what, false);
         if (a->kind != Object::Kind::Array)
             throw FormatError(v.offset, what.Str() + " is " + Describe(*a) + ", not an array");
         if (a->element != element && a->element != nrbf::ElementKind::Object)
             throw FormatError(a->offset, what.Str() + " is an array of the wrong element type");
-        if (claimed[IndexOf(*a)])
+        uint32_t& owner = claimedBy[IndexOf(*a)];
+        if (owner != 0 && owner != ownerIndex + 1)
             throw FormatError(a->offset, "an array that more than one collection refers to");
-        claimed[IndexOf(*a)] = true;
+        owner = static_cast<uint32_t>(ownerIndex + 1);
         return *a;
     }
 
     std::vector<InventoryItemObject> ReadList(const Object& o) {
         validated[IndexOf(o)] = true;
         const Object& items =
-            ArrayOf(Required(o, "_items"), nrbf::ElementKind::Items, "List`1._items");
+            ArrayOf(Required(o, "_items"), nrbf::ElementKind::Items, "List`1._items", IndexOf(o));
         const int64_t size = Int(o, "_size");
         if (size < 0 || size > items.arrayLength)
             throw FormatError(o.offset, "a list with _size " + std::to_string(size) + " and " +
                                             std::to_string(items.arrayLength) + " slot(s)");
         std::vector<InventoryItemObject> list;
-        list.reserve(static_cast<size_t>(size));
+        // Never more than the slots actually written: a run of nulls costs the file nothing.
+        list.reserve(std::min<size_t>(static_cast<size_t>(size), items.valueCount));
         const Value* slots = graph.ValuesOf(items);
         int64_t index = 0;
         for (uint32_t i = 0; i < items.valueCount; ++i) {
@@ -376,8 +380,8 @@ private:
                 throw FormatError(o.offset, what + " without its member 'KeyValuePairs'");
             return map;
         }
-        const Object& pairs =
-            ArrayOf(*pairsValue, nrbf::ElementKind::Pairs, "Dictionary`2.KeyValuePairs");
+        const Object& pairs = ArrayOf(*pairsValue, nrbf::ElementKind::Pairs,
+                                      "Dictionary`2.KeyValuePairs", IndexOf(o));
         if (pairs.arrayLength > int32_t(kMaxMapEntries))
             throw FormatError(pairs.offset, what + " has " + std::to_string(pairs.arrayLength) +
                                                 " entries, more than a save can hold");
@@ -398,7 +402,7 @@ private:
 
     const Graph& graph;
     std::vector<bool> validated;
-    std::vector<bool> claimed;
+    std::vector<uint32_t> claimedBy;  // per array: 1 + the index of the collection holding it
 };
 
 }  // namespace

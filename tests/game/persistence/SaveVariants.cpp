@@ -318,6 +318,74 @@ std::vector<Variant> Variants() {
              return MoveLast(f, start, end);
          },
          true, ""},
+        {"map record without member types",
+         [](const Bytes& f) {
+             const Bytes names =
+                 Cat({Lps("Version"), Lps("Comparer"), Lps("HashSize"), Lps("KeyValuePairs")});
+             return Replace(
+                 f,
+                 Cat({B({4}), I32(5), Lps(nrbf::kDictionary), I32(4), names, B({0, 3, 0, 3, 8}),
+                      Lps(nrbf::kComparer), B({8}), Lps(nrbf::kKeyValuePairArray)}),
+                 Cat({B({2}), I32(5), Lps(nrbf::kDictionary), I32(4), names}));
+         },
+         false, "a map record without member types"},
+        {"position record without member types",
+         [](const Bytes& f) {
+             const Bytes head =
+                 Cat({I32(-3), Lps("SavePosition"), I32(3), Lps("x"), Lps("y"), Lps("z")});
+             return Replace(f, Cat({B({5}), head, B({0, 0, 0, 0x0b, 0x0b, 0x0b}), I32(2)}),
+                            Cat({B({3}), head, I32(2)}));
+         },
+         true, ""},
+        {"list record without member types",
+         [](const Bytes& f) {
+             const Bytes head = Cat(
+                 {I32(4), Lps(nrbf::kList), I32(3), Lps("_items"), Lps("_size"), Lps("_version")});
+             return Replace(
+                 f,
+                 Cat({B({4}), head, B({4, 0, 0}), Lps("InventoryItemObject[]"), I32(2), B({8, 8})}),
+                 Cat({B({2}), head}));
+         },
+         true, ""},
+        {"item kinds as plain Int32",
+         [](const Bytes& f) {
+             Bytes g = Replace(f, Cat({B({1, 4}), Lps("ItemType"), I32(2), I32(2)}),
+                               Cat({B({1, 0, 8}), I32(2)}));
+             g = Replace(g,
+                         Cat({B({5}), I32(-24), Lps("ItemType"), I32(1), Lps("value__"), B({0, 8}),
+                              I32(2), I32(2)}),
+                         I32(2));
+             g = Replace(g, Cat({B({1}), I32(-26), I32(-24)}), {});
+             return Replace(g, Cat({B({1}), I32(-28), I32(-24)}), {});
+         },
+         true, ""},
+        {"flags in another member order",
+         [](const Bytes& f) {
+             Bytes g = Replace(f, Cat({Lps("isMessageAudio"), Lps("isFirstStart")}),
+                               Cat({Lps("isFirstStart"), Lps("isMessageAudio")}));
+             return Replace(g, B({0x00, 0x00, 0xe2, 0x40, 0, 1, 0, 1}),
+                            B({0x00, 0x00, 0xe2, 0x40, 1, 0, 0, 1}));
+         },
+         true, ""},
+        {"extra member",
+         [](const Bytes& f) {
+             Bytes g = Replace(f, Cat({Lps("SaveData"), I32(8)}), Cat({Lps("SaveData"), I32(9)}));
+             g = Replace(
+                 g, Cat({Lps("GeneratorItems"), B({4, 0, 0, 0, 0, 3, 3, 3})}),
+                 Cat({Lps("GeneratorItems"), Lps("extraField"), B({4, 0, 0, 0, 0, 3, 3, 3, 0})}));
+             g = Replace(g, Cat({Lps(nrbf::kDictionary), I32(2)}),
+                         Cat({Lps(nrbf::kDictionary), B({8}), I32(2)}));
+             const Bytes refs = Cat({B({9}), I32(4), B({9}), I32(5), B({9}), I32(6)});
+             return Replace(g, refs, Cat({refs, I32(77)}));
+         },
+         true, ""},
+        {"a second record sharing the collections",
+         [](const Bytes& f) {
+             return BeforeEnd(
+                 f, Cat({B({1}), I32(1000), I32(1), B({1}), I32(-1001), I32(-3), Bytes(12, 0),
+                         B({1, 1, 1, 1, 9}), I32(4), B({9}), I32(5), B({9}), I32(6)}));
+         },
+         true, ""},
         {"unreferenced string",
          [](const Bytes& f) {
              return BeforeEnd(f, Cat({B({6}), I32(1000), Lps("spare")}));
