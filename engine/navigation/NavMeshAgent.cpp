@@ -178,6 +178,6 @@ void NavMeshAgent::Turn(const glm::vec3& heading, float dt) {
     transform().SetRotation(yaw);
 }
 
-FACILITY_REGISTER(NavMeshAgent)
-
 }  // namespace engine
+
+FACILITY_REGISTER(engine::NavMeshAgent)

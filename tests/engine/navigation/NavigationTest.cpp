@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/geometric.hpp>
+
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavigationService.h"
+#include "engine/testing/Testing.h"
+
+using namespace engine;
+using engine::testing::World;
+
+namespace {
+
+// A 20 x 20 floor with a wall across the middle (x -6..6 at z = 0) and an agent south of it.
+constexpr const char* kLevel = R"({
+    "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "agentClimb": 0.4, "agentSlope": 45}},
+    "objects": [
+    {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+    {"name": "Wall", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "size": [12, 2, 1]}]},
+    {"name": "Agent", "position": [0, 0, -6], "components": [
+        {"type": "NavMeshAgent", "speed": 3.5, "acceleration": 20, "angularSpeed": 360}]}]})";
+
+class Agents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.LoadScene(kLevel)) << world.log().Texts().back();
+        agentObject = world.Find("Agent");
+        agent = agentObject->GetComponent<NavMeshAgent>();
+    }
+    glm::vec3 At() const { return agentObject->transform().position(); }
+    World world;
+    GameObject* agentObject = nullptr;
+    NavMeshAgent* agent = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Agents, WalkAroundAnObstacleAndStopAtTheStoppingDistance) {
+    EXPECT_TRUE(NavigationService::Get().Mesh().IsBuilt());
+    EXPECT_EQ(agent->remainingDistance(), 0.0f);
+    EXPECT_FALSE(agent->hasPath());
+
+    agent->stoppingDistance = 1.0f;
+    ASSERT_TRUE(agent->SetDestination({0, 0, 6}));
+    EXPECT_FALSE(agent->pathPending());
+    EXPECT_TRUE(agent->hasPath());
+    // Around the wall's end, longer than the straight 12 m.
+    const float start = agent->remainingDistance();
+    EXPECT_GT(start, 16.0f);
+
+    float previous = start;
+    bool shrinking = true;
+    float widest = 0;
+    for (int frame = 0; frame < 600; ++frame) {
+        world.Step(1, 1.0f / 60.0f);
+        const float now = agent->remainingDistance();
+        shrinking = shrinking && now <= previous + 1e-3f;
+        previous = now;
+        widest = std::max(widest, std::abs(At().x));
+        // It never walks through the wall.
+        EXPECT_FALSE(std::abs(At().z) < 0.5f && std::abs(At().x) < 6.0f) << frame;
+    }
+    EXPECT_TRUE(shrinking);
+    EXPECT_GT(widest, 6.0f);
+    EXPECT_LE(agent->remainingDistance(), 1.0f);
+    EXPECT_GT(agent->remainingDistance(), 0.95f);
+    EXPECT_NEAR(glm::distance(At(), glm::vec3(0, At().y, 6)), 1.0f, 0.05f);
+    EXPECT_NEAR(At().y, 0.0f, 0.3f);
+    EXPECT_EQ(agent->velocity(), glm::vec3(0.0f));
+}
+
+TEST_F(Agents, TurnTowardsTheirHeadingAtTheAngularSpeed) {
+    agent->angularSpeed = 90.0f;
+    ASSERT_TRUE(agent->SetDestination({-9, 0, -6}));  // straight to the left, facing +Z
+    world.Step(1, 0.25f);
+    // At most 22.5 degrees in a quarter of a second.
+    const glm::vec3 forward = agentObject->transform().forward();
+    EXPECT_NEAR(glm::degrees(std::atan2(forward.x, forward.z)), -22.5f, 1.0f);
+    world.Step(60, 1.0f / 60.0f);
+    const glm::vec3 later = agentObject->transform().forward();
+    EXPECT_NEAR(later.x, -1.0f, 1e-3f);
+}
+
+TEST_F(Agents, ADestinationOffTheMeshGoesToTheNearestReachablePoint) {
+    ASSERT_TRUE(agent->SetDestination({0, 0, 30}));  // beyond the floor's far edge
+    world.Step(600, 1.0f / 60.0f);
+    EXPECT_GT(At().z, 8.5f);
+    EXPECT_LT(At().z, 10.0f);
+    EXPECT_LE(agent->remainingDistance(), 0.01f);
+}
+
+TEST_F(Agents, BadInputKeepsTheLastValidStateWithAWarning) {
+    ASSERT_TRUE(agent->SetDestination({5, 0, -6}));
+    const float remaining = agent->remainingDistance();
+    EXPECT_FALSE(agent->SetDestination({NAN, 0, 0}));
+    EXPECT_FALSE(agent->SetDestination({0, 0, 500}));  // nowhere near the mesh
+    EXPECT_NEAR(agent->remainingDistance(), remaining, 1e-3f);
+    const auto warnings = world.log().Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    for (const std::string& w : warnings) EXPECT_NE(w.find("'Agent'"), std::string::npos) << w;
+
+    // Placed far off the mesh, it does not move and says so once.
+    GameObject& lost = GameObject::Create("Lost");
+    lost.transform().SetPosition({100, 0, 100});
+    auto& stray = lost.AddComponent<NavMeshAgent>();
+    EXPECT_FALSE(stray.SetDestination({0, 0, 0}));
+    world.Step(5);
+    EXPECT_EQ(lost.transform().position(), glm::vec3(100, 0, 100));
+    EXPECT_FALSE(stray.isOnNavMesh());
+}
+
+TEST_F(Agents, WarpPutsTheAgentOnTheMeshAndAPositionSetByCodeIsFollowed) {
+    ASSERT_TRUE(agent->Warp({5, 1.5f, 5}));
+    EXPECT_NEAR(At().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(At().z, 5.0f, 1e-3f);
+    EXPECT_NEAR(At().y, 0.0f, 0.3f);
+    agentObject->transform().SetPosition({-5, 0, 5});
+    ASSERT_TRUE(agent->SetDestination({-5, 0, 8}));
+    EXPECT_NEAR(agent->remainingDistance(), 3.0f, 0.05f);
+}
+
+TEST(NavigationBuild, ScenesWithoutGeometryOrWithBadSettingsGetNoMesh) {
+    {
+        World world;
+        ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "Camera"}]})"));
+        EXPECT_FALSE(NavigationService::Get().Mesh().IsBuilt());
+        EXPECT_TRUE(world.log().Texts(LogLevel::Warning).empty());
+    }
+    World bad;
+    ASSERT_TRUE(bad.LoadScene(R"({"settings": {"navigation": {"agentRadius": -1}}, "objects": [
+        {"name": "Floor", "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]}]})"));
+    EXPECT_FALSE(NavigationService::Get().Mesh().IsBuilt());
+    const auto warnings = bad.log().Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("agent radius"), std::string::npos) << warnings[0];
+}
