@@ -382,6 +382,10 @@ Bitmap Renderer::ReadPixels() const {
     return image;
 }
 
+void Renderer::Finish() const {
+    if (!lost) glFinish();
+}
+
 bool Renderer::ContextLost() {
     if (lost) return true;
     if (HasResetQuery() && glGetGraphicsResetStatus() != GL_NO_ERROR) MarkContextLost();

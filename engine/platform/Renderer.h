@@ -38,6 +38,8 @@ public:
     void DrawOverlay(const OverlayDraw& overlay);
     // The pixels drawn so far this frame, rows from the top.
     Bitmap ReadPixels() const;
+    // Waits until the GPU has done everything asked of it (for measuring).
+    void Finish() const;
 
     const Stats& FrameStats() const { return stats; }
     glm::ivec2 DrawableSize() const { return size; }

@@ -37,10 +37,10 @@ std::unique_ptr<WindowedGame> WindowedGame::Open(Runtime& runtime, const Windowe
     settings.fullscreen = settings.fullscreen || options.fullscreen;
     game->win = Window::Open(settings, error);
     if (!game->win) return nullptr;
-    game->renderer = Renderer::Create(error);
-    if (!game->renderer) return nullptr;
+    game->gpu = Renderer::Create(error);
+    if (!game->gpu) return nullptr;
     game->service = &runtime.GetService<RenderService>();
-    game->service->Attach(game->renderer.get(), game->win->DrawableSize());
+    game->service->Attach(game->gpu.get(), game->win->DrawableSize());
     // The first scene loaded before the service existed.
     ApplySceneRenderSettings(runtime.activeScene());
     runtime.SetInputSource(&game->deviceInput);
@@ -56,15 +56,15 @@ std::unique_ptr<WindowedGame> WindowedGame::Open(Runtime& runtime, const Windowe
 WindowedGame::~WindowedGame() {
     if (service) service->Attach(nullptr, {1, 1});
     if (Runtime::Exists() && &Runtime::Current() == &runtime) runtime.SetInputSource(nullptr);
-    renderer.reset();
+    gpu.reset();
 }
 
 bool WindowedGame::Drawing() const {
-    return renderer && !renderer->ContextLost();
+    return gpu && !gpu->ContextLost();
 }
 
 void WindowedGame::SimulateContextLoss() {
-    if (renderer) renderer->MarkContextLost();
+    if (gpu) gpu->MarkContextLost();
 }
 
 std::filesystem::path WindowedGame::DefaultScreenshotPath() const {
@@ -118,14 +118,14 @@ void WindowedGame::RecoverContext() {
     if (clock < nextRecoveryTime) return;
     nextRecoveryTime = clock + kRecoveryInterval;
     service->Attach(nullptr, {1, 1});
-    renderer.reset();
+    gpu.reset();
     std::string error;
-    if (win->RecreateContext()) renderer = Renderer::Create(error);
-    if (!renderer) {
+    if (win->RecreateContext()) gpu = Renderer::Create(error);
+    if (!gpu) {
         if (!error.empty()) Log::Warning(error);
         return;
     }
-    service->Attach(renderer.get(), win->DrawableSize());
+    service->Attach(gpu.get(), win->DrawableSize());
     recovering = false;
     Log::Info("drawing again with a new GL context");
 }
@@ -134,7 +134,7 @@ bool WindowedGame::RunFrame() {
     HandleEvents();
     const glm::ivec2 size = win->DrawableSize();
     Screen::SetSize(size.x, size.y);
-    if (renderer) service->Attach(renderer.get(), size);
+    if (gpu) service->Attach(gpu.get(), size);
 
     const uint64_t now = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());

@@ -39,6 +39,8 @@ public:
     void RequestScreenshot(std::filesystem::path file);
     Window& window() { return *win; }
     DeviceInput& input() { return deviceInput; }
+    // The current renderer; nullptr while a lost context is being replaced.
+    Renderer* renderer() const { return gpu.get(); }
     // Drops the GL context as a driver reset would (for tests of the recovery).
     void SimulateContextLoss();
     bool Drawing() const;
@@ -52,7 +54,7 @@ private:
     Runtime& runtime;
     WindowedOptions options;
     std::unique_ptr<Window> win;
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<Renderer> gpu;
     RenderService* service = nullptr;
     DeviceInput deviceInput;
     int framesRun = 0;
