@@ -2,6 +2,8 @@
 // These tests never skip: without the peer they fail and say why.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/facility-save/SaveJson.h"
 #include "game/persistence/SaveFileReader.h"
 #include "game/persistence/SaveFileWriter.h"
@@ -208,6 +210,51 @@ TEST(SaveInterop, VariantsAreJudgedAsTheSerializerJudgesThem) {
         ASSERT_TRUE(ours) << ours.error;
         EXPECT_EQ(SaveJson::ToJson(*ours.data), theirs.out);
     }
+}
+
+// A game built with its code library under another name writes that name into the file; the
+// record still reads. Built for real: the same types compiled as "OtherGame".
+TEST(SaveInterop, ReadsAFileFromAGameLibraryOfAnotherName) {
+    REQUIRE_PEER();
+    TempDir dir;
+    const std::string source =
+        std::string(std::getenv("FACILITY_SOURCE_DIR")) + "/../shared/tools/nrbf-peer/SaveTypes.cs";
+    const std::string library = dir.File("OtherGame.dll"), program = dir.File("write.exe");
+    WriteText(dir.File("write.cs"), R"(
+        using System.IO;
+        using System.Runtime.Serialization.Formatters.Binary;
+        static class Write {
+            static void Main(string[] args) {
+                var d = new SaveData();
+                d.positions.x = 31.40625f; d.positions.y = -3.5f; d.positions.z = 7.0625f;
+                d.isFirstStart = true; d.IsNeedMessageDoor = true;
+                d.InventoryItems.Add(new InventoryItemObject { Name = "Small gear", ItemType = ItemType.SmallGear });
+                d.InventoryItems.Add(new InventoryItemObject { Name = "Energy cell", ItemType = ItemType.Energy });
+                d.InventoryItems.Add(new InventoryItemObject { Name = "Belt", ItemType = ItemType.Belt });
+                d.QuestItems.Add("QuestItem_A", true); d.QuestItems.Add("QuestItem_B", true);
+                d.GeneratorItems.Add("Slot_1", false); d.GeneratorItems.Add("Slot_2", true);
+                using (var f = File.Create(args[0])) new BinaryFormatter().Serialize(f, d);
+            }
+        })");
+    const PeerOutput lib =
+        RunProgram("/usr/bin/mcs", {"-nologo", "-target:library", "-out:" + library, source});
+    ASSERT_EQ(lib.status, 0) << lib.out << lib.err;
+    const PeerOutput exe = RunProgram(
+        "/usr/bin/mcs", {"-nologo", "-r:" + library, "-out:" + program, dir.File("write.cs")});
+    ASSERT_EQ(exe.status, 0) << exe.out << exe.err;
+    const std::string path = dir.File("other.dat");
+    const PeerOutput run = RunProgram("/usr/bin/mono", {program, path});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const Bytes file = ReadFile(path);
+    ASSERT_NE(Find(file, Str("OtherGame, Version=0.0.0.0")), std::string::npos);
+    const SaveReadResult result = SaveFileReader::Read(file);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_TRUE(SameRecord(*result.data, MidGame()));
+    // The hand-made variant of the same name is exactly what the runtime wrote.
+    const Bytes base = SaveFileWriter::Write(MidGame());
+    for (const Variant& v : Variants())
+        if (v.name == "another library name") EXPECT_TRUE(v.change(base) == file);
 }
 
 TEST(SaveInterop, ToolWritesWhatTheSerializerReadsAndChecksFiles) {
