@@ -88,6 +88,9 @@ struct Graph {
     const Value* ValuesOf(const Object& o) const { return values.data() + o.firstValue; }
 };
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no cut sequence.
+bool IsValidUtf8(std::string_view s);
+
 // Reads every record of a file into a graph, refusing malformed structure, absurd sizes,
 // types outside the save's graph, duplicate or zero ids and references that resolve nowhere.
 Graph Parse(const uint8_t* data, size_t size);

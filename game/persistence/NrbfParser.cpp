@@ -42,6 +42,51 @@ std::string_view TypeKindName(TypeKind kind) {
     return "?";
 }
 
+bool IsValidUtf8(std::string_view s) {
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        // Names and keys are mostly ASCII: skip such runs eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
+        const auto c = static_cast<uint8_t>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        uint32_t cp;
+        if (c >= 0xc2 && c <= 0xdf) {
+            len = 2;
+            cp = c & 0x1f;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            len = 3;
+            cp = c & 0x0f;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<uint8_t>(s[i + k]);
+            if ((cc & 0xc0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3f);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
+            (cp >= 0xd800 && cp <= 0xdfff))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
 namespace {
 
 // Limits no save comes near; they keep a hostile file from costing much.
@@ -96,57 +141,12 @@ public:
                               std::to_string(Left()) + " byte(s) are left in the file");
         const auto* p = reinterpret_cast<const char*>(data + pos);
         std::string_view s(p, static_cast<size_t>(length));
-        if (!ValidUtf8(s)) FailAt(start, "a string that is not valid UTF-8");
+        if (!IsValidUtf8(s)) FailAt(start, "a string that is not valid UTF-8");
         pos += s.size();
         return s;
     }
 
 private:
-    static bool ValidUtf8(std::string_view s) {
-        size_t i = 0;
-        const size_t n = s.size();
-        while (i < n) {
-            // Names and keys are mostly ASCII: skip such runs eight bytes at a time.
-            while (i + 8 <= n) {
-                uint64_t word;
-                std::memcpy(&word, s.data() + i, 8);
-                if (word & 0x8080808080808080ull) break;
-                i += 8;
-            }
-            if (i >= n) break;
-            const auto c = static_cast<uint8_t>(s[i]);
-            if (c < 0x80) {
-                ++i;
-                continue;
-            }
-            size_t len;
-            uint32_t cp;
-            if (c >= 0xc2 && c <= 0xdf) {
-                len = 2;
-                cp = c & 0x1f;
-            } else if (c >= 0xe0 && c <= 0xef) {
-                len = 3;
-                cp = c & 0x0f;
-            } else if (c >= 0xf0 && c <= 0xf4) {
-                len = 4;
-                cp = c & 0x07;
-            } else {
-                return false;
-            }
-            if (i + len > n) return false;
-            for (size_t k = 1; k < len; ++k) {
-                const auto cc = static_cast<uint8_t>(s[i + k]);
-                if ((cc & 0xc0) != 0x80) return false;
-                cp = (cp << 6) | (cc & 0x3f);
-            }
-            if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10ffff)) ||
-                (cp >= 0xd800 && cp <= 0xdfff))
-                return false;
-            i += len;
-        }
-        return true;
-    }
-
     const uint8_t* data;
     size_t size;
     size_t pos = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/persistence/NrbfGraph.h"
 #include "game/persistence/SaveFileWriter.h"
 
 namespace {
@@ -58,7 +59,25 @@ bool SaveFile::Exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+namespace {
+
+// Every string must be valid UTF-8, or the file could not be read back.
+std::string UnreadableText(const SaveData& data) {
+    for (size_t i = 0; i < data.InventoryItems.size(); ++i)
+        if (!nrbf::IsValidUtf8(data.InventoryItems[i].Name))
+            return "the name of inventory item " + std::to_string(i);
+    for (const auto& [key, value] : data.QuestItems)
+        if (!nrbf::IsValidUtf8(key)) return "a QuestItems key";
+    for (const auto& [key, value] : data.GeneratorItems)
+        if (!nrbf::IsValidUtf8(key)) return "a GeneratorItems key";
+    return "";
+}
+
+}  // namespace
+
 std::string SaveFile::Write(const std::string& path, const SaveData& data) {
+    if (const std::string what = UnreadableText(data); !what.empty())
+        return path + ": not saved: " + what + " is not valid UTF-8, so the save could not be read";
     const std::vector<uint8_t> bytes = SaveFileWriter::Write(data);
     // One fixed temporary name: a save interrupted by a crash leaves at most this one file,
     // and the next save reuses it.

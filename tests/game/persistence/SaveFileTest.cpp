@@ -117,3 +117,21 @@ TEST(SaveFile, KilledWhileSavingLeavesTheOldSaveOrTheNew) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name that is not UTF-8 would make a save no reader accepts; the old save stays instead.
+TEST(SaveFile, TextThatCouldNotBeReadBackIsNotSaved) {
+    TempDir dir;
+    const std::string path = SaveFile::PathIn(dir.Path());
+    ASSERT_EQ(SaveFile::Write(path, MidGame()), "");
+    SaveData bad = MidGame();
+    bad.GeneratorItems.Add("Slot\xff", true);
+    const std::string error = SaveFile::Write(path, bad);
+    EXPECT_NE(error.find("a GeneratorItems key is not valid UTF-8"), std::string::npos) << error;
+    const SaveReadResult kept = SaveFile::Read(path);
+    ASSERT_TRUE(kept) << kept.error;
+    EXPECT_TRUE(SameRecord(*kept.data, MidGame()));
+}
+
+}  // namespace
