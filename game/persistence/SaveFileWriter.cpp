@@ -88,6 +88,9 @@ private:
     int prevKey = -1;
 };
 
+// Writes the record's graph in the serializer's order: breadth first from the root, each
+// object when it leaves the queue, value types nested where they occur, a layout written in
+// full the first time and referred to by id after that.
 class GraphWriter {
 public:
     GraphWriter(const SaveData& data, std::vector<uint8_t>& bytes)

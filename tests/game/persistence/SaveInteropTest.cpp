@@ -237,13 +237,13 @@ TEST(SaveInterop, ReadsAFileFromAGameLibraryOfAnotherName) {
             }
         })");
     const PeerOutput lib =
-        RunProgram("/usr/bin/mcs", {"-nologo", "-target:library", "-out:" + library, source});
+        RunProgram("mcs", {"-nologo", "-target:library", "-out:" + library, source});
     ASSERT_EQ(lib.status, 0) << lib.out << lib.err;
     const PeerOutput exe = RunProgram(
         "/usr/bin/mcs", {"-nologo", "-r:" + library, "-out:" + program, dir.File("write.cs")});
     ASSERT_EQ(exe.status, 0) << exe.out << exe.err;
     const std::string path = dir.File("other.dat");
-    const PeerOutput run = RunProgram("/usr/bin/mono", {program, path});
+    const PeerOutput run = RunProgram("mono", {program, path});
     ASSERT_EQ(run.status, 0) << run.err;
 
     const Bytes file = ReadFile(path);

@@ -142,7 +142,7 @@ PeerOutput RunProgram(const std::string& program, const std::vector<std::string>
         argv.push_back(nullptr);
         if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen(err.c_str(), "w", stderr))
             ::_exit(126);
-        ::execv(program.c_str(), argv.data());
+        ::execvp(program.c_str(), argv.data());
         ::_exit(127);
     }
     int status = 0;

@@ -59,6 +59,7 @@ public:
     static PeerOutput Run(const std::vector<std::string>& args);
 };
 
+// Runs a program (looked up on PATH) and collects its exit status and output.
 PeerOutput RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace savetest
