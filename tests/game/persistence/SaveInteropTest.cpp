@@ -2,6 +2,7 @@
 // These tests never skip: without the peer they fail and say why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/facility-save/SaveJson.h"
@@ -123,7 +124,7 @@ std::vector<Shape> SerializerShapes() {
 Bytes PeerWrite(const TempDir& dir, const std::string& json) {
     const std::string in = dir.File("in.json"), out = dir.File("peer.dat");
     WriteText(in, json);
-    const PeerOutput written = Peer::Run({"write", in, out});
+    const ProgramOutput written = Peer::Run({"write", in, out});
     EXPECT_EQ(written.status, 0) << written.err;
     return ReadFile(out);
 }
@@ -161,9 +162,9 @@ TEST(SaveInterop, ShowPrintsWhatTheSerializerReads) {
         const Bytes file = PeerWrite(dir, json);
         const std::string path = dir.File("file.dat");
         WriteFile(path, file);
-        const PeerOutput theirs = Peer::Run({"read", path});
+        const ProgramOutput theirs = Peer::Run({"read", path});
         ASSERT_EQ(theirs.status, 0) << theirs.err;
-        const PeerOutput ours = RunProgram(FACILITY_SAVE_TOOL, {"show", path});
+        const ProgramOutput ours = RunProgram(FACILITY_SAVE_TOOL, {"show", path});
         ASSERT_EQ(ours.status, 0) << ours.err;
         EXPECT_EQ(ours.out, theirs.out);
     }
@@ -184,7 +185,7 @@ TEST(SaveInterop, ReaderHandlesEveryShapeTheSerializerWrites) {
         ASSERT_TRUE(result) << result.error;
         const std::string path = dir.File("file.dat");
         WriteFile(path, file);
-        const PeerOutput theirs = Peer::Run({"read", path});
+        const ProgramOutput theirs = Peer::Run({"read", path});
         ASSERT_EQ(theirs.status, 0) << theirs.err;
         EXPECT_EQ(SaveJson::ToJson(*result.data), theirs.out);
     }
@@ -202,7 +203,7 @@ TEST(SaveInterop, VariantsAreJudgedAsTheSerializerJudgesThem) {
         SCOPED_TRACE(v.name);
         if (v.peer == PeerVerdict::Crashes) continue;
         WriteFile(path, v.change(base));
-        const PeerOutput theirs = Peer::Run({"read", "--any-library", path});
+        const ProgramOutput theirs = Peer::Run({"read", "--any-library", path});
         const bool peerAccepts = v.accepted || v.peer == PeerVerdict::Accepts;
         EXPECT_EQ(theirs.status == 0, peerAccepts) << theirs.err;
         if (!v.accepted || theirs.status != 0) continue;
@@ -236,14 +237,14 @@ TEST(SaveInterop, ReadsAFileFromAGameLibraryOfAnotherName) {
                 using (var f = File.Create(args[0])) new BinaryFormatter().Serialize(f, d);
             }
         })");
-    const PeerOutput lib =
+    const ProgramOutput lib =
         RunProgram("mcs", {"-nologo", "-target:library", "-out:" + library, source});
     ASSERT_EQ(lib.status, 0) << lib.out << lib.err;
-    const PeerOutput exe = RunProgram(
+    const ProgramOutput exe = RunProgram(
         "/usr/bin/mcs", {"-nologo", "-r:" + library, "-out:" + program, dir.File("write.cs")});
     ASSERT_EQ(exe.status, 0) << exe.out << exe.err;
     const std::string path = dir.File("other.dat");
-    const PeerOutput run = RunProgram("mono", {program, path});
+    const ProgramOutput run = RunProgram("mono", {program, path});
     ASSERT_EQ(run.status, 0) << run.err;
 
     const Bytes file = ReadFile(path);
@@ -263,19 +264,30 @@ TEST(SaveInterop, ToolWritesWhatTheSerializerReadsAndChecksFiles) {
     const std::string json = GameRecords()[1].json, in = dir.File("in.json"),
                       out = dir.File("out.dat");
     WriteText(in, json);
-    const PeerOutput written = RunProgram(FACILITY_SAVE_TOOL, {"write", in, out});
+    const ProgramOutput written = RunProgram(FACILITY_SAVE_TOOL, {"write", in, out});
     ASSERT_EQ(written.status, 0) << written.err;
-    const PeerOutput checked = Peer::Run({"check", in, out});
+    const ProgramOutput checked = Peer::Run({"check", in, out});
     EXPECT_EQ(checked.status, 0) << checked.err;
     EXPECT_EQ(RunProgram(FACILITY_SAVE_TOOL, {"check", out}).status, 0);
 
+    // Bytes after the record: loading ignores them (show warns), check calls the file bad.
     WriteFile(out, Cat({ReadFile(out), Bytes(3, 0)}));
-    const PeerOutput trailing = RunProgram(FACILITY_SAVE_TOOL, {"check", out});
+    const ProgramOutput trailing = RunProgram(FACILITY_SAVE_TOOL, {"check", out});
     EXPECT_EQ(trailing.status, 1);
     EXPECT_EQ(trailing.err, out + ": 3 byte(s) after the end of the record\n");
+    const ProgramOutput shown = RunProgram(FACILITY_SAVE_TOOL, {"show", out});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_NE(shown.err.find("3 byte(s) after the end of the record"), std::string::npos);
+    EXPECT_EQ(shown.out, Peer::Run({"read", out}).out);
+
+    WriteText(out, "garbage");
+    const ProgramOutput garbage = RunProgram(FACILITY_SAVE_TOOL, {"check", out});
+    EXPECT_EQ(garbage.status, 1);
+    EXPECT_EQ(garbage.err.find(out + ": at offset 0x0000: "), 0u) << garbage.err;
+    EXPECT_EQ(std::count(garbage.err.begin(), garbage.err.end(), '\n'), 1);
 
     WriteText(in, R"({"build": {"shareNames": true}})");
-    const PeerOutput build = RunProgram(FACILITY_SAVE_TOOL, {"write", in, out});
+    const ProgramOutput build = RunProgram(FACILITY_SAVE_TOOL, {"write", in, out});
     EXPECT_EQ(build.status, 1);
     EXPECT_NE(build.err.find("\"build\" is not supported"), std::string::npos) << build.err;
 }

@@ -130,10 +130,10 @@ bool SameRecord(const SaveData& a, const SaveData& b) {
            a.QuestItems == b.QuestItems && a.GeneratorItems == b.GeneratorItems;
 }
 
-PeerOutput RunProgram(const std::string& program, const std::vector<std::string>& args) {
+ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args) {
     TempDir dir;
     const std::string out = dir.File("out"), err = dir.File("err");
-    PeerOutput result;
+    ProgramOutput result;
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> argv;
@@ -171,7 +171,7 @@ std::string Peer::Missing() {
     return "";
 }
 
-PeerOutput Peer::Run(const std::vector<std::string>& args) {
+ProgramOutput Peer::Run(const std::vector<std::string>& args) {
     // The peer compiles itself into a cache on first use; keep that in the build folder.
     ::setenv("NRBF_PEER_CACHE", FACILITY_PEER_CACHE, 1);
     return RunProgram("/bin/bash", [&] {

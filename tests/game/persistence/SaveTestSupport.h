@@ -47,7 +47,7 @@ SaveData MidGame();
 bool SameRecord(const SaveData& a, const SaveData& b);
 
 // The .NET serializer as a command-line program (../shared/tools/nrbf-peer/run).
-struct PeerOutput {
+struct ProgramOutput {
     int status = -1;
     std::string out;
     std::string err;
@@ -56,10 +56,10 @@ class Peer {
 public:
     // Empty when the peer is there; otherwise why not (tests then fail with it).
     static std::string Missing();
-    static PeerOutput Run(const std::vector<std::string>& args);
+    static ProgramOutput Run(const std::vector<std::string>& args);
 };
 
 // Runs a program (looked up on PATH) and collects its exit status and output.
-PeerOutput RunProgram(const std::string& program, const std::vector<std::string>& args);
+ProgramOutput RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace savetest
