@@ -11,10 +11,7 @@
 #include "engine/Random.h"
 #include "engine/Runtime.h"
 
-#if __has_include("engine/platform/GameLoop.h")
 #include "engine/platform/GameLoop.h"
-#define FACILITY_HAS_WINDOW 1
-#endif
 
 namespace {
 
@@ -97,15 +94,13 @@ int main(int argc, char** argv) {
                 first.c_str(), runtime.activeScene().buildIndex, objects, components);
 
     if (line.headless) return RunHeadless(runtime, line);
-#ifdef FACILITY_HAS_WINDOW
     engine::WindowedOptions options;
     options.fullscreen = line.fullscreen;
     options.mute = line.mute;
     options.frames = line.frames;
-    if (line.screenshot) options.screenshotPath = line.screenshot->string();
+    if (line.screenshot) {
+        options.screenshotPath = *line.screenshot;
+        options.fixedFrameTime = true;  // the same frames every run, however fast it draws
+    }
     return engine::RunWindowed(runtime, options);
-#else
-    std::fprintf(stderr, "facility: this build has no window support; run with --headless\n");
-    return 1;
-#endif
 }

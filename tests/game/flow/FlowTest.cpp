@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/testing/Testing.h"
+#include "engine/ui/Slider.h"
+#include "game/flow/LevelLoader.h"
+#include "game/flow/MenuScript.h"
+#include "game/persistence/Saves.h"
+
+using engine::testing::World;
+
+namespace {
+
+// A menu and a game scene, each small; the game scene only has to exist.
+class Flow : public ::testing::Test {
+protected:
+    Flow() {
+        root = std::filesystem::temp_directory_path() /
+               ("facility-flow-" + std::to_string(::getpid()) + "-" +
+                std::to_string(reinterpret_cast<uintptr_t>(this)));
+        Write("build.json", R"({"scenes": ["Menu", "Game"]})");
+        Write("scenes/Game.json", R"({"objects": [{"name": "GameRoot"}]})");
+        Write("scenes/Menu.json", R"({"objects": [
+            {"name": "Menu", "components": [{"type": "MenuScript"},
+              {"type": "LevelLoader", "loadingScreen": "Menu/Loading", "buttons": "Menu/Buttons",
+               "slider": "Menu/Loading/Bar"}],
+             "children": [{"name": "Buttons"}, {"name": "Loading", "active": false,
+                           "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]}]},
+            {"name": "SaveKeeper", "components": [{"type": "Saves"}]}]})");
+        world = std::make_unique<World>(root);
+        EXPECT_TRUE(world->LoadSceneFile("Menu"));
+    }
+    ~Flow() override {
+        world.reset();
+        std::filesystem::remove_all(root);
+    }
+    void Write(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories((root / path).parent_path());
+        std::ofstream(root / path) << text;
+    }
+    std::filesystem::path root;
+    std::unique_ptr<World> world;
+};
+
+TEST_F(Flow, BarIsFullOnceTheLoadReportsNinetyPercent) {
+    EXPECT_FLOAT_EQ(LevelLoader::BarValue(0.45f), 0.5f);
+    EXPECT_FLOAT_EQ(LevelLoader::BarValue(0.9f), 1.0f);
+    EXPECT_FLOAT_EQ(LevelLoader::BarValue(1.0f), 1.0f);
+}
+
+TEST_F(Flow, LoadLvlHidesTheButtonsShowsTheBarAndSwitchesScene) {
+    auto* loader = world->Find("Menu")->GetComponent<LevelLoader>();
+    loader->LoadLvl(1);
+    EXPECT_FALSE(world->Find("Menu/Buttons"));
+    ASSERT_TRUE(world->Find("Menu/Loading"));
+    auto* bar = world->Find("Menu/Loading/Bar")->GetComponent<engine::Slider>();
+    world->Step();
+    EXPECT_NEAR(bar->value(), 0.3f / 0.9f, 1e-5f);
+    world->Step(3);
+    EXPECT_TRUE(world->Find("GameRoot"));
+}
+
+TEST_F(Flow, PlayGameLoadsTheNextSceneAndRunsAtNormalSpeed) {
+    engine::Time::SetTimeScale(0);
+    world->Find("Menu")->SendMessage("PlayGame");
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    world->Step();
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Game");
+}
+
+TEST_F(Flow, RestartGameDeletesTheSaveBeforeLoading) {
+    std::ofstream(Saves::SaveFilePath()) << "old";
+    world->Find("Menu")->SendMessage("RestartGame", 1);
+    EXPECT_FALSE(std::filesystem::exists(Saves::SaveFilePath()));
+    EXPECT_TRUE(world->log().Contains("file deleted"));
+    world->Find("Menu")->SendMessage("RestartGame", 1);
+    EXPECT_TRUE(world->log().Contains("file doesnt exist"));
+}
+
+}  // namespace
