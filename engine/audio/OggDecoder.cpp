@@ -1,16 +1,49 @@
+#include <vorbis/vorbisfile.h>
+
 #include <algorithm>
-#include <climits>
 #include <cstring>
-#include <memory>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/SoundDecoders.h"
 
-// Debian's libstb carries the compiled decoder; the header is used for its declarations only.
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
-
 namespace engine {
+namespace {
+
+// The encoded file in memory, read through libvorbisfile's callbacks.
+struct MemoryStream {
+    std::span<const uint8_t> bytes;
+    size_t position = 0;
+};
+
+size_t ReadStream(void* target, size_t size, size_t count, void* source) {
+    auto& stream = *static_cast<MemoryStream*>(source);
+    if (size == 0) return 0;
+    const size_t items = std::min(count, (stream.bytes.size() - stream.position) / size);
+    std::memcpy(target, stream.bytes.data() + stream.position, items * size);
+    stream.position += items * size;
+    return items;
+}
+
+int SeekStream(void* source, ogg_int64_t offset, int whence) {
+    auto& stream = *static_cast<MemoryStream*>(source);
+    const ogg_int64_t size = ogg_int64_t(stream.bytes.size());
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR) base = ogg_int64_t(stream.position);
+    if (whence == SEEK_END) base = size;
+    const ogg_int64_t target = base + offset;
+    if (target < 0 || target > size) return -1;
+    stream.position = size_t(target);
+    return 0;
+}
+
+long TellStream(void* source) {
+    return long(static_cast<MemoryStream*>(source)->position);
+}
+
+// A damaged stream can report holes over and over; past this many in a row it is given up.
+constexpr int kMaxHolesInARow = 64;
+
+}  // namespace
 
 bool DecodeOggVorbis(std::span<const uint8_t> bytes, double maxSeconds, DecodedSound& out,
                      std::string& error) {
@@ -18,48 +51,52 @@ bool DecodeOggVorbis(std::span<const uint8_t> bytes, double maxSeconds, DecodedS
         error = "not an Ogg stream";
         return false;
     }
-    if (bytes.size() > size_t(INT_MAX)) {
-        error = "file too large";
+    MemoryStream stream{bytes};
+    const ov_callbacks callbacks{ReadStream, SeekStream, nullptr, TellStream};
+    OggVorbis_File file;
+    if (const int code = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks); code < 0) {
+        error = "not a readable Ogg Vorbis stream (vorbisfile error " + std::to_string(code) + ")";
         return false;
     }
-    int openError = 0;
-    std::unique_ptr<stb_vorbis, decltype(&stb_vorbis_close)> vorbis(
-        stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &openError, nullptr),
-        &stb_vorbis_close);
-    if (!vorbis) {
-        error =
-            "not a readable Ogg Vorbis stream (decoder error " + std::to_string(openError) + ")";
+    const vorbis_info* info = ov_info(&file, -1);
+    if (!info || info->channels < 1 || info->channels > AudioClip::kMaxChannels) {
+        error = "unsupported channel count " + std::to_string(info ? info->channels : 0);
+        ov_clear(&file);
         return false;
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
-    if (info.channels < 1 || info.channels > AudioClip::kMaxChannels) {
-        error = "unsupported channel count " + std::to_string(info.channels);
+    if (info->rate < AudioClip::kMinSampleRate || info->rate > AudioClip::kMaxSampleRate) {
+        error = "unsupported sample rate " + std::to_string(info->rate);
+        ov_clear(&file);
         return false;
     }
-    if (info.sample_rate < unsigned(AudioClip::kMinSampleRate) ||
-        info.sample_rate > unsigned(AudioClip::kMaxSampleRate)) {
-        error = "unsupported sample rate " + std::to_string(info.sample_rate);
-        return false;
-    }
-    out.sampleRate = int(info.sample_rate);
-    out.channels = info.channels;
+    out.sampleRate = int(info->rate);
+    out.channels = info->channels;
     out.samples.clear();
 
-    const size_t maxFrames = size_t(maxSeconds * info.sample_rate);
+    const size_t maxFrames = size_t(maxSeconds * double(info->rate));
     size_t frames = 0;
-    for (;;) {
-        int channels = 0;
-        float** output = nullptr;
-        const int got = stb_vorbis_get_frame_float(vorbis.get(), &channels, &output);
-        if (got <= 0) break;
-        if (channels != out.channels) {
-            error = "channel count changes inside the stream";
-            return false;
+    int holes = 0;
+    while (frames < maxFrames) {
+        float** pcm = nullptr;
+        int section = 0;
+        const long got = ov_read_float(&file, &pcm, 4096, &section);
+        if (got == 0) break;
+        if (got == OV_HOLE && ++holes < kMaxHolesInARow) continue;
+        if (got < 0) {
+            out.warning = "the stream is damaged; playing the part before the damage";
+            break;
+        }
+        holes = 0;
+        // Chained streams may change format; a clip keeps the first one.
+        const vorbis_info* now = ov_info(&file, section);
+        if (!now || now->channels != out.channels || now->rate != info->rate) {
+            out.warning = "the stream changes format part way; playing the first part";
+            break;
         }
         const size_t take = std::min(size_t(got), maxFrames - frames);
         for (size_t f = 0; f < take; ++f) {
-            for (int c = 0; c < channels; ++c) {
-                const float value = output[c][f];
+            for (int c = 0; c < out.channels; ++c) {
+                const float value = pcm[c][f];
                 out.samples.push_back(value == value ? std::clamp(value, -1.0f, 1.0f) : 0.0f);
             }
         }
@@ -67,13 +104,11 @@ bool DecodeOggVorbis(std::span<const uint8_t> bytes, double maxSeconds, DecodedS
         if (frames == maxFrames) {
             out.warning = "longer than the longest clip allowed; cut to " +
                           std::to_string(int(maxSeconds)) + " s";
-            break;
         }
     }
-    // A stream whose packets stop making sense ends early; what was decoded still plays.
-    const int streamError = stb_vorbis_get_error(vorbis.get());
-    if (frames == 0 && streamError != 0) {
-        error = "no audio could be decoded (decoder error " + std::to_string(streamError) + ")";
+    ov_clear(&file);
+    if (frames == 0 && !out.warning.empty()) {
+        error = "no audio could be decoded: " + out.warning;
         return false;
     }
     return true;

@@ -221,6 +221,13 @@ TEST(AudioClipOgg, DamagedStreamsFailCleanly) {
     EXPECT_FALSE(AudioClip::Decode(garbage, "bad.ogg", error));
 }
 
+// A header that asks for an absurd allocation; an earlier decoder crashed on it.
+TEST(AudioClipOgg, AbsurdHeaderSizesAreRefused) {
+    engine::Log::Capture log;
+    EXPECT_FALSE(AudioClip::LoadFile(Fixture("huge-comment.ogg")));
+    EXPECT_TRUE(LogHas(log, "huge-comment.ogg"));
+}
+
 TEST(AudioClipFile, MissingOrUnreadableFilesWarnWithTheirNameAndGiveNothing) {
     engine::Log::Capture log;
     EXPECT_FALSE(AudioClip::LoadFile("/nonexistent/sounds/door.wav"));
