@@ -1,0 +1,103 @@
+#include "ItemsFixture.h"
+#include "engine/ContentError.h"
+#include "game/items/NotImplementedException.h"
+
+namespace {
+
+using ItemModel = ItemsWorld;
+
+TEST_F(ItemModel, DefinitionsLoadFromContentOncePerFileWithKindsByNameOrNumber) {
+    Load("");
+    const auto energy = Item("Energy");
+    ASSERT_TRUE(energy);
+    EXPECT_EQ(energy->Name, "Energy cell");
+    EXPECT_EQ(energy->ItemType, ItemType::Energy);
+    ASSERT_TRUE(energy->Icon);
+    EXPECT_EQ(energy->Icon->path(), "sprites/energy.png");
+    EXPECT_EQ(Item("SmallGear")->ItemType, ItemType::SmallGear);
+    EXPECT_EQ(Item("Energy"), energy) << "one shared definition per file";
+}
+
+TEST_F(ItemModel, BadDefinitionNamesTheFileAndTheField) {
+    content.Write("items/Bad.json", R"({"Name": "X", "ItemType": "Hammer"})")
+        .Write("items/Typo.json", R"({"Name": "X", "Kind": 1})");
+    Load("");
+    for (const char* name : {"Bad", "Typo"}) {
+        try {
+            Item(name);
+            ADD_FAILURE() << name << " accepted";
+        } catch (const engine::ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("items/") + name + ".json"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST_F(ItemModel, IconTableHasOneSpritePerHeldKindAndNothingForTheOthers) {
+    Load("");
+    Inventory& inv = inventory();
+    std::shared_ptr<engine::Sprite>* fields[] = {
+        &inv.Energy,          &inv.SmallGear,  &inv.BigGear,          &inv.Belt,
+        &inv.Motherboard,     &inv.BranchPipe, &inv.AccessCardLevel1, &inv.AccessCardLevel2,
+        &inv.AccessCardLevel3};
+    for (int kind = 1; kind <= 9; ++kind) {
+        *fields[kind - 1] = std::make_shared<engine::Sprite>("kind" + std::to_string(kind), "");
+    }
+    for (int kind = 1; kind <= 9; ++kind)
+        EXPECT_EQ(inv.GetSpriteByType(static_cast<ItemType>(kind)), *fields[kind - 1]) << kind;
+    for (int kind : {0, 10, 11, 12, -1}) {
+        SCOPED_TRACE(kind);
+        try {
+            inv.GetSpriteByType(static_cast<ItemType>(kind));
+            ADD_FAILURE() << "no error";
+        } catch (const NotImplementedException& e) {
+            EXPECT_STREQ(e.what(), "Добавь спрайт, пожалуйста");
+        }
+    }
+}
+
+TEST_F(ItemModel, SavedRecordsRebuildWithTheTableIconOrFailForKindsWithoutOne) {
+    Load("");
+    const InventoryItem card(InventoryItemObject{"Card from save", ItemType::AccessCardLevel3});
+    EXPECT_EQ(card.Name, "Card from save");
+    EXPECT_EQ(card.ItemType, ItemType::AccessCardLevel3);
+    ASSERT_TRUE(card.Icon);
+    EXPECT_EQ(card.Icon->path(), "sprites/table-card3.png")
+        << "the inventory's icon for the kind, not the definition's own";
+
+    for (ItemType kind : {ItemType::Generator, ItemType::FreeDoorAccess, ItemType{}}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        EXPECT_THROW(InventoryItem(InventoryItemObject{"x", kind}), NotImplementedException);
+    }
+}
+
+TEST_F(ItemModel, ConvertedListCopiesEveryHeldItemInOrderAndRestoresSeparateRecords) {
+    Load("");
+    EXPECT_TRUE(inventory().GetConvertedItemsList().empty());
+
+    const auto gear = Item("SmallGear");
+    auto otherGear = std::make_shared<InventoryItem>(*gear);
+    otherGear->Name = "Second gear";
+    for (const auto& item : {gear, Item("Card3"), gear, otherGear}) inventory().AddItem(item);
+
+    const std::vector<InventoryItemObject> saved = inventory().GetConvertedItemsList();
+    const std::vector<InventoryItemObject> expected = {
+        {"Small gear", ItemType::SmallGear},
+        {"Access card 3", ItemType::AccessCardLevel3},
+        {"Small gear", ItemType::SmallGear},
+        {"Second gear", ItemType::SmallGear}};
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(inventory().InventoryItems.size(), 4u) << "converting changes nothing";
+
+    inventory().SmallGear = std::make_shared<engine::Sprite>("table-gear", "");
+    std::vector<std::shared_ptr<InventoryItem>> restored;
+    for (const InventoryItemObject& record : saved)
+        restored.push_back(std::make_shared<InventoryItem>(record));
+    EXPECT_NE(restored[0], restored[2]);
+    EXPECT_EQ(restored[0]->Name, restored[2]->Name);
+    EXPECT_EQ(restored[2]->Icon, inventory().SmallGear);
+    EXPECT_EQ(restored[3]->Name, "Second gear");
+}
+
+}  // namespace
