@@ -234,7 +234,7 @@ private:
     void Validate(const Object& o) {
         switch (o.type) {
             case TypeKind::SaveData:
-                ReadSaveData(o);
+                CheckSaveData(o);
                 return;
             case TypeKind::SavePosition:
                 ReadPosition(o);
@@ -258,6 +258,20 @@ private:
                 validated[IndexOf(o)] = true;
                 return;
         }
+    }
+
+    // Another record than the root: its collections are checked on their own, once each, however
+    // many records share them.
+    void CheckSaveData(const Object& o) {
+        validated[IndexOf(o)] = true;
+        ReadPosition(
+            ClassOf(Required(o, "positions"), TypeKind::SavePosition, "SaveData.positions"));
+        for (const char* flag :
+             {"isMessageAudio", "isFirstStart", "IsNeedMessageGenerator", "IsNeedMessageDoor"})
+            Bool(o, flag);
+        ClassOf(Required(o, "InventoryItems"), TypeKind::List, "SaveData.InventoryItems");
+        ClassOf(Required(o, "QuestItems"), TypeKind::Dictionary, "SaveData.QuestItems");
+        ClassOf(Required(o, "GeneratorItems"), TypeKind::Dictionary, "SaveData.GeneratorItems");
     }
 
     SaveData ReadSaveData(const Object& o) {

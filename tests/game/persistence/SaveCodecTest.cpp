@@ -148,3 +148,25 @@ TEST(SaveCodec, MapsWithMoreEntriesThanASaveHoldsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records that share collections cost one reading of each collection, not one per record.
+TEST(SaveCodec, ManyRecordsSharingALargeMapRead) {
+    SaveData data;
+    for (int i = 0; i < 4000; ++i) data.QuestItems.Add("QuestItem_" + std::to_string(i), true);
+    Bytes file = SaveFileWriter::Write(data);
+    file.pop_back();  // MessageEnd
+    for (int i = 0; i < 2000; ++i) {
+        const Bytes copy =
+            Cat({Bytes{1}, I32(100000 + 2 * i), I32(1), Bytes{1}, I32(-100001 - 2 * i), I32(-3),
+                 Bytes(12, 0), Bytes{1, 1, 1, 1, 9}, I32(4), Bytes{9}, I32(5), Bytes{9}, I32(6)});
+        file.insert(file.end(), copy.begin(), copy.end());
+    }
+    file.push_back(0x0b);
+    const SaveReadResult result = SaveFileReader::Read(file);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.data->QuestItems.size(), 4000u);
+}
+
+}  // namespace
