@@ -21,6 +21,10 @@ public:
     void OnPointerDown(const engine::PointerEventData& eventData) override;
     void OnPointerUp(const engine::PointerEventData& eventData) override;
 
+    // Measures before the joystick controller copies the drag, so the look follows the finger
+    // in the same frame and stops in the frame it is lifted.
+    static constexpr int kExecutionOrder = -1001;
+
 protected:
     int PointerId = 0;  // id of the press that started the drag
 

@@ -52,6 +52,9 @@ public:
     // The execution order of this component: before every start that reads the saved flags.
     static constexpr int kExecutionOrder = -1000;
 
+    // The frame-rate figure for a real frame time above 0: 1 / time, truncated.
+    static int FramesPerSecond(float unscaledFrameTime);
+
 private:
     void Awake() override;
     void Start() override;

@@ -1,0 +1,94 @@
+#include "game/persistence/level/GameSaveLevel.h"
+
+#include <memory>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "game/controls/PlayerJoystickController.h"
+#include "game/facility/CheckListController.h"
+#include "game/facility/GeneratorInteraction.h"
+#include "game/facility/InteractiveGeneratorItem.h"
+#include "game/items/Inventory.h"
+#include "game/items/InventoryItem.h"
+#include "game/items/QuestItem.h"
+
+namespace {
+
+GameSaveLevel theLevel;
+const bool installed = (SaveLevel::Install(&theLevel), true);
+
+}  // namespace
+
+bool GameSaveLevel::CanBeHeld(ItemType type) {
+    const auto value = static_cast<int32_t>(type);
+    return value >= static_cast<int32_t>(ItemType::Energy) &&
+           value <= static_cast<int32_t>(ItemType::AccessCardLevel3);
+}
+
+std::optional<std::vector<InventoryItemObject>> GameSaveLevel::GetConvertedItemsList() const {
+    if (!Inventory::Instance) return std::nullopt;
+    return Inventory::Instance->GetConvertedItemsList();
+}
+
+std::vector<engine::GameObject*> GameSaveLevel::ActiveQuestItems() const {
+    std::vector<engine::GameObject*> objects;
+    for (QuestItem* item : engine::FindObjectsOfType<QuestItem>()) {
+        engine::GameObject* object = &item->gameObject();
+        // Two quest items on one object are still one name in the save.
+        if (!objects.empty() && objects.back() == object) continue;
+        if (object->activeInHierarchy()) objects.push_back(object);
+    }
+    return objects;
+}
+
+std::vector<engine::GameObject*> GameSaveLevel::GeneratorSlots() const {
+    std::vector<engine::GameObject*> slots;
+    if (!GeneratorInteraction::Instance) return slots;
+    for (const auto& slot : GeneratorInteraction::Instance->InteractiveItems)
+        if (slot) slots.push_back(&slot->gameObject());
+    return slots;
+}
+
+engine::GameObject* GameSaveLevel::InventoryOwner() const {
+    return Inventory::Instance ? &Inventory::Instance->gameObject() : nullptr;
+}
+
+engine::GameObject* GameSaveLevel::Player() const {
+    return PlayerJoystickController::instance ? &PlayerJoystickController::instance->gameObject()
+                                              : nullptr;
+}
+
+std::string GameSaveLevel::CannotLoad(const SaveData& record) const {
+    for (size_t i = 0; i < record.InventoryItems.size(); ++i) {
+        const InventoryItemObject& item = record.InventoryItems[i];
+        if (!CanBeHeld(item.ItemType))
+            return "inventory item " + std::to_string(i) + " (\"" + item.Name + "\") is of kind " +
+                   std::to_string(static_cast<int32_t>(item.ItemType)) +
+                   ", which cannot be carried";
+    }
+    return "";
+}
+
+void GameSaveLevel::LoadInventory(const SaveData& record) {
+    if (Inventory* inventory = Inventory::Instance.get()) {
+        for (const InventoryItemObject& saved : record.InventoryItems) {
+            try {
+                inventory->AddItem(std::make_shared<InventoryItem>(saved));
+            } catch (const std::exception& e) {
+                engine::Log::Error("Saves: item \"" + saved.Name + "\" not restored: " + e.what());
+            }
+        }
+        inventory->InitializeQuestItemsOnLoad(record.QuestItems);
+    } else if (!record.InventoryItems.empty() || !record.QuestItems.empty()) {
+        engine::Log::Warning("Saves: no Inventory in the scene; the saved items are not restored");
+    }
+    if (GeneratorInteraction::Instance)
+        GeneratorInteraction::Instance->InitializeInteractiveItemsOnLoad(record.GeneratorItems);
+    else
+        RecalculatingCheckList();
+}
+
+void GameSaveLevel::RecalculatingCheckList() {
+    if (CheckListController::Instance) CheckListController::Instance->RecalculatingCheckList();
+}

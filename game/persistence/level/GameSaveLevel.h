@@ -1,0 +1,27 @@
+#pragma once
+
+#include "game/persistence/SaveLevel.h"
+
+// The running game's level as the save controller sees it: the inventory and its quest items,
+// the generator and its slots, the checklist, and the player of the mobile controls. Linking
+// this library installs it.
+class GameSaveLevel : public SaveLevel {
+public:
+    std::optional<std::vector<InventoryItemObject>> GetConvertedItemsList() const override;
+    std::vector<engine::GameObject*> ActiveQuestItems() const override;
+    std::vector<engine::GameObject*> GeneratorSlots() const override;
+    engine::GameObject* InventoryOwner() const override;
+    engine::GameObject* Player() const override;
+
+    // Refuses a record holding an item of a kind the inventory has no icon for (it could not
+    // be rebuilt, and the restore would stop half-way).
+    std::string CannotLoad(const SaveData& record) const override;
+    // The record's items added to the inventory in order, quest items not in the record
+    // hidden, filled generator slots restored; the checklist is recalculated by the
+    // generator, or here when the level has none.
+    void LoadInventory(const SaveData& record) override;
+    void RecalculatingCheckList() override;
+
+    // Kinds 1 to 9: the ones with an icon in the inventory.
+    static bool CanBeHeld(ItemType type);
+};

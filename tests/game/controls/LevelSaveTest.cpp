@@ -1,0 +1,1 @@
+// The save controller over the real level.
