@@ -22,7 +22,7 @@ struct HealthOnly : ::testing::Test {
         health->OnDie.Add([this] { events.push_back("OnDie"); });
         health->OnDieEvent.Add([this] { events.push_back("OnDieEvent"); });
     }
-    int DeathLines() const {
+    int DeathLines() {
         int count = 0;
         for (const auto& text : world.log().Texts())
             if (text == "deades") ++count;

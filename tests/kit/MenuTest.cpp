@@ -31,7 +31,7 @@ constexpr const char* kMenuScene = R"({"objects": [
         {"name": "Shadows", "components": [{"type": "Toggle"}]},
         {"name": "Invincible", "components": [{"type": "Toggle"}]},
         {"name": "Framerate", "components": [{"type": "Toggle"}]},
-        {"name": "Controls"}]},
+        {"name": "Controls", "active": false}]},
     {"name": "MessageCanvas", "children": [{"name": "Text", "components": [{"type": "Text"}]}]},
     {"name": "Menu", "components": [{"type": "InGameMenuManager",
         "MenuRoot": "PauseMenu", "CanvasWithMessage": "MessageCanvas",

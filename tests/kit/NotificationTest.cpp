@@ -22,7 +22,7 @@ struct Notifications : ::testing::Test {
         content.Write("build.json", R"({"scenes": ["Test"]})")
             .Write("templates/Toast.json", R"({"name": "Toast", "components": [
                 {"type": "CanvasGroup"},
-                {"type": "NotificationToast", "TextContent": "Toast/Label", "CanvasGroup": "Toast",
+                {"type": "NotificationToast", "TextContent": "./Label", "CanvasGroup": ".",
                  "VisibleDuration": 3, "FadeInDuration": 0.5, "FadeOutDuration": 2}],
               "children": [{"name": "Label", "components": [{"type": "Text"}]}]})");
         world = std::make_unique<World>(content.root);
@@ -35,14 +35,14 @@ struct Notifications : ::testing::Test {
         hud = world->Find("HUD")->GetComponent<NotificationHUDManager>();
         world->Step();
     }
-    std::vector<std::string> Shown() const {
+    std::vector<std::string> Shown() {
         std::vector<std::string> texts;
         for (engine::Transform* child : panel->Children())
             texts.push_back(
                 child->gameObject().GetComponent<NotificationToast>()->TextContent->text);
         return texts;
     }
-    float Alpha(int index) const {
+    float Alpha(int index) {
         return panel->GetChild(index)->gameObject().GetComponent<engine::CanvasGroup>()->alpha;
     }
     // Steps until the newest toast is `age` seconds old.
