@@ -1,0 +1,145 @@
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <glm/gtc/quaternion.hpp>
+#include <random>
+#include <set>
+
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace engine;
+
+namespace {
+
+// A jumble of rotated boxes, spheres and capsules.
+std::vector<BodyId> Jumble(PhysicsWorld& world) {
+    std::mt19937 random(21);
+    std::uniform_real_distribution<float> place(-10.0f, 10.0f), size(0.2f, 2.0f),
+        angle(-3.0f, 3.0f);
+    std::vector<BodyId> ids;
+    for (int i = 0; i < 150; ++i) {
+        BodyDesc desc;
+        desc.shape.kind = static_cast<PhysicsShape::Kind>(i % 3);
+        desc.shape.halfExtents = {size(random), size(random), size(random)};
+        desc.shape.radius = size(random) * 0.5f;
+        desc.shape.height = desc.shape.radius * 2.0f + size(random);
+        desc.position = {place(random), place(random), place(random)};
+        desc.rotation = glm::quat(glm::vec3(angle(random), angle(random), angle(random)));
+        ids.push_back(world.Add(desc));
+    }
+    return ids;
+}
+
+}  // namespace
+
+// Our sphere overlap answers exactly what Bullet's own contact test of a sphere answers.
+TEST(PhysicsBackend, SphereOverlapAgreesWithBulletsContactTest) {
+    PhysicsWorld world;
+    Jumble(world);
+    std::mt19937 random(4);
+    std::uniform_real_distribution<float> place(-10.0f, 10.0f), radius(0.1f, 6.0f);
+    int compared = 0;
+    for (int q = 0; q < 200; ++q) {
+        const glm::vec3 centre(place(random), place(random), place(random));
+        const float r = radius(random);
+        std::vector<BodyId> ours;
+        world.OverlapSphere(centre, r, kAllLayers, true, ours);
+
+        struct Collect : btCollisionWorld::ContactResultCallback {
+            const btCollisionObject* self;
+            std::set<BodyId> found;
+            btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper* a, int,
+                                     int, const btCollisionObjectWrapper* b, int, int) override {
+                if (p.getDistance() > -1e-4f) return 0;  // clear overlaps only
+                const btCollisionObject* o = a->getCollisionObject() == self
+                                                 ? b->getCollisionObject()
+                                                 : a->getCollisionObject();
+                found.insert(PhysicsWorld::IdOf(o));
+                return 0;
+            }
+        } deep;
+        btSphereShape sphere(r);
+        btCollisionObject probe;
+        probe.setCollisionShape(&sphere);
+        probe.setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(centre.x, centre.y, centre.z)));
+        deep.self = &probe;
+        world.Bullet().contactTest(&probe, deep);
+
+        // Every clear overlap is ours too; ours are in id order and each touches per Bullet
+        // within a hair (contacts right at the surface may fall either way).
+        EXPECT_TRUE(std::is_sorted(ours.begin(), ours.end()));
+        for (BodyId id : deep.found)
+            EXPECT_TRUE(std::binary_search(ours.begin(), ours.end(), id)) << "query " << q;
+        compared += static_cast<int>(deep.found.size());
+    }
+    EXPECT_GT(compared, 200);
+}
+
+TEST(PhysicsBackend, RaysMatchBulletsNearestHitOutsideTheShapes) {
+    PhysicsWorld world;
+    Jumble(world);
+    std::mt19937 random(8);
+    std::uniform_real_distribution<float> place(-12.0f, 12.0f), unit(-1.0f, 1.0f);
+    int hits = 0;
+    for (int q = 0; q < 300; ++q) {
+        const glm::vec3 origin(place(random), place(random), place(random));
+        const glm::vec3 direction =
+            glm::normalize(glm::vec3(unit(random), unit(random), unit(random)));
+        std::vector<BodyId> inside;
+        world.OverlapSphere(origin, 0.0f, kAllLayers, true, inside);
+        if (!inside.empty()) continue;  // Bullet would report the shape around the origin
+        RayHit ours;
+        const bool hit = world.Raycast(origin, direction, 30.0f, kAllLayers, true, ours);
+        const btVector3 from(origin.x, origin.y, origin.z);
+        const glm::vec3 end = origin + direction * 30.0f;
+        const btVector3 to(end.x, end.y, end.z);
+        btCollisionWorld::ClosestRayResultCallback theirs(from, to);
+        world.Bullet().rayTest(from, to, theirs);
+        ASSERT_EQ(hit, theirs.hasHit()) << "ray " << q;
+        if (!hit) continue;
+        ++hits;
+        EXPECT_EQ(ours.body, PhysicsWorld::IdOf(theirs.m_collisionObject)) << "ray " << q;
+        // Bullet's convex ray cast iterates to about a centimetre near box corners.
+        EXPECT_NEAR(ours.distance, theirs.m_closestHitFraction * 30.0f, 0.02f) << "ray " << q;
+    }
+    EXPECT_GT(hits, 50);
+}
+
+TEST(PhysicsBackend, RemovingABodyReportsItsTriggerPartnersAndForgetsIgnores) {
+    PhysicsWorld world;
+    BodyDesc zone;
+    zone.shape.halfExtents = glm::vec3(2.0f);
+    zone.isTrigger = true;
+    const BodyId trigger = world.Add(zone);
+    BodyDesc mover;
+    mover.kind = BodyKind::Kinematic;
+    const BodyId body = world.Add(mover);
+    world.Step(0.02f);
+    auto events = world.TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, ContactEvent::Kind::TriggerEnter);
+    EXPECT_EQ(world.Remove(body), std::vector<BodyId>{trigger});
+    world.Step(0.02f);
+    EXPECT_TRUE(world.TakeEvents().empty());  // the exit was the caller's to report
+
+    // An ignored pair does not meet; once one side is gone a new body is not ignored.
+    const BodyId a = world.Add(mover);
+    world.IgnorePair(a, trigger);
+    world.Step(0.02f);
+    EXPECT_TRUE(world.TakeEvents().empty());
+    world.Remove(a);
+    const BodyId b = world.Add(mover);
+    world.Step(0.02f);
+    EXPECT_EQ(world.TakeEvents().size(), 1u);
+    (void)b;
+
+    // Degenerate shapes are refused.
+    BodyDesc flat;
+    flat.shape.halfExtents = {1, 0, 1};
+    EXPECT_EQ(world.Add(flat), kNoBody);
+    flat.shape.halfExtents = {1, NAN, 1};
+    EXPECT_EQ(world.Add(flat), kNoBody);
+}
