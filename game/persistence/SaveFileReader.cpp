@@ -431,6 +431,8 @@ SaveReadResult SaveFileReader::Read(std::span<const uint8_t> bytes) {
         result.error = e.what();
     } catch (const std::bad_alloc&) {
         result.error = "not enough memory to read the file";
+    } catch (const std::exception& e) {
+        result.error = std::string("cannot read the file: ") + e.what();
     }
     return result;
 }
