@@ -1,1 +1,174 @@
-// The save controller over the real level.
+// Saving and loading over the real level: the inventory, its quest items, the generator's
+// slots and the player of the mobile controls, across a reload of the game scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/testing/Testing.h"
+#include "game/facility/GeneratorInteraction.h"
+#include "game/items/Inventory.h"
+#include "game/items/QuestItem.h"
+#include "game/persistence/SaveFile.h"
+#include "game/persistence/Saves.h"
+#include "support/TempContent.h"
+
+namespace {
+
+using engine::KeyCode;
+
+// Five quest items (two gears of one definition), a generator with four empty slots.
+const char* kLevel = R"({"objects": [
+  {"name": "SaveController", "components": [{"type": "Saves"}]},
+  {"name": "Checklist", "components": [{"type": "CheckListController"}]},
+  {"name": "Player", "position": [1, 0, 2], "components": [
+    {"type": "Inventory"}, {"type": "PlayerInputHandler"}, {"type": "PlayerJoystickController"}]},
+  {"name": "Items", "children": [
+    {"name": "Cell", "components": [{"type": "QuestItem", "item": "items/cell.json"}]},
+    {"name": "GearA", "components": [{"type": "QuestItem", "item": "items/gear.json"}]},
+    {"name": "GearB", "components": [{"type": "QuestItem", "item": "items/gear.json"}]},
+    {"name": "Belt", "components": [{"type": "QuestItem", "item": "items/belt.json"}]},
+    {"name": "Card", "components": [{"type": "QuestItem", "item": "items/card.json"}]}]},
+  {"name": "Generator", "components": [{"type": "GeneratorInteraction"}], "children": [
+    {"name": "SlotCell", "active": false,
+     "components": [{"type": "InteractiveGeneratorItem", "ItemType": 1}]},
+    {"name": "SlotGear", "active": false,
+     "components": [{"type": "InteractiveGeneratorItem", "ItemType": 2}]},
+    {"name": "SlotGear2", "active": false,
+     "components": [{"type": "InteractiveGeneratorItem", "ItemType": 2}]},
+    {"name": "SlotBelt", "active": false,
+     "components": [{"type": "InteractiveGeneratorItem", "ItemType": 4}]}]}
+]})";
+
+using Entries = std::vector<std::pair<std::string, bool>>;
+
+template <typename Map>
+Entries EntriesOf(const Map& map) {
+    return Entries(map.begin(), map.end());
+}
+
+class LevelSaveTest : public ::testing::Test {
+protected:
+    LevelSaveTest()
+        : world(content.Write("items/cell.json", R"({"Name": "Cell", "ItemType": 1})")
+                    .Write("items/gear.json", R"({"Name": "Шестерня ⚙", "ItemType": 2})")
+                    .Write("items/belt.json", R"({"Name": "Belt", "ItemType": 4})")
+                    .Write("items/card.json", R"({"Name": "Card", "ItemType": 7})")
+                    .root) {}
+
+    void StartLevel() {
+        ASSERT_TRUE(world.LoadScene(kLevel, "Game"));
+        world.Step();
+    }
+    engine::GameObject& Object(const char* path) { return *world.FindIncludingInactive(path); }
+    void PickUp(const char* path) {
+        Object(path).GetComponent<QuestItem>()->PickUp(*Inventory::Instance);
+    }
+    std::vector<InventoryItemObject> Held() const {
+        return Inventory::Instance->GetConvertedItemsList();
+    }
+    std::vector<bool> Visible(std::initializer_list<const char*> paths) {
+        std::vector<bool> states;
+        for (const char* path : paths) states.push_back(Object(path).activeSelf());
+        return states;
+    }
+
+    TempContent content;
+    engine::testing::World world;
+};
+
+TEST_F(LevelSaveTest, ANewGameSetsEveryFirstTimeFlagAndKeepsThePlayerWhereTheSceneHasIt) {
+    StartLevel();
+    const SaveData& record = Saves::Instanse->saveData;
+    EXPECT_TRUE(record.isMessageAudio && record.isFirstStart && record.IsNeedMessageGenerator &&
+                record.IsNeedMessageDoor);
+    EXPECT_TRUE(record.InventoryItems.empty());
+    EXPECT_EQ(record.positions, (SavePosition{1, 0, 2}));
+    EXPECT_FALSE(SaveFile::Exists(Saves::SaveFilePath()));
+    EXPECT_FALSE(world.log().Contains("load"));
+}
+
+TEST_F(LevelSaveTest, TwoOfFiveTakenAndOneSlotFilledComeBackAfterAReload) {
+    StartLevel();
+    PickUp("Items/GearA");
+    PickUp("Items/Card");
+    Object("Generator/SlotGear2").SetActive(true);
+    Saves::Instanse->saveData.isMessageAudio = false;
+    Object("Player").transform().SetPosition({5, 0.5f, -6});
+    world.input().Tap(KeyCode::Space);
+    world.Step();
+
+    const SaveReadResult saved = SaveFile::Read(Saves::SaveFilePath());
+    ASSERT_TRUE(saved) << saved.error;
+    EXPECT_EQ(saved.data->InventoryItems,
+              (std::vector<InventoryItemObject>{{"Шестерня ⚙", ItemType::SmallGear},
+                                                {"Card", ItemType::AccessCardLevel1}}));
+    EXPECT_EQ(EntriesOf(saved.data->QuestItems),
+              (Entries{{"Cell", true}, {"GearB", true}, {"Belt", true}}));
+    EXPECT_EQ(
+        EntriesOf(saved.data->GeneratorItems),
+        (Entries{
+            {"SlotCell", false}, {"SlotGear", false}, {"SlotGear2", true}, {"SlotBelt", false}}));
+    EXPECT_EQ(saved.data->positions, (SavePosition{5, 0.5f, -6}));
+
+    // The game scene again, as after a death: everything comes back from the file.
+    world.log().Clear();
+    StartLevel();
+    EXPECT_TRUE(world.log().Contains("load"));
+    EXPECT_EQ(world.log().Texts(engine::LogLevel::Error), std::vector<std::string>{});
+    EXPECT_EQ(world.log().Texts(engine::LogLevel::Warning), std::vector<std::string>{});
+    EXPECT_EQ(Held(), saved.data->InventoryItems);
+    EXPECT_EQ(Inventory::Instance->InventoryItems[0]->Name, "Шестерня ⚙");
+    EXPECT_EQ(Visible({"Items/Cell", "Items/GearA", "Items/GearB", "Items/Belt", "Items/Card"}),
+              (std::vector<bool>{true, false, true, true, false}));
+    EXPECT_EQ(Visible({"Generator/SlotCell", "Generator/SlotGear", "Generator/SlotGear2",
+                       "Generator/SlotBelt"}),
+              (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(Object("Player").transform().position(), glm::vec3(5, 0.5f, -6));
+    EXPECT_FALSE(Saves::Instanse->saveData.isMessageAudio);
+    EXPECT_TRUE(Saves::Instanse->saveData.IsNeedMessageDoor);
+
+    // R returns to the loaded position.
+    Object("Player").transform().SetPosition({0, 0, 0});
+    world.input().Tap(KeyCode::R);
+    world.Step();
+    EXPECT_EQ(Object("Player").transform().position(), glm::vec3(5, 0.5f, -6));
+}
+
+TEST_F(LevelSaveTest, ARestartStartsTheNextGameSceneOver) {
+    StartLevel();
+    PickUp("Items/Cell");
+    Saves::Instanse->Save();
+    Saves::Instanse->Restart();
+    StartLevel();
+    EXPECT_TRUE(Held().empty());
+    EXPECT_TRUE(Object("Items/Cell").activeSelf());
+    EXPECT_TRUE(Saves::Instanse->saveData.isMessageAudio);
+}
+
+// A save holding an item no inventory can carry would stop the restore half-way; it is
+// refused whole, kept aside, and the level stays as the scene has it.
+TEST_F(LevelSaveTest, ASaveTheLevelCannotTakeIsKeptAsideAndNothingOfItApplied) {
+    SaveData bad;
+    bad.InventoryItems = {{"Cell", ItemType::Energy}, {"Генератор", ItemType::Generator}};
+    bad.QuestItems.Set("Belt", true);
+    bad.GeneratorItems.Set("SlotBelt", true);
+    bad.positions = {9, 9, 9};
+    std::filesystem::create_directories(std::filesystem::path(Saves::SaveFilePath()).parent_path());
+    ASSERT_EQ(SaveFile::Write(Saves::SaveFilePath(), bad), "");
+
+    StartLevel();
+    EXPECT_TRUE(Held().empty());
+    EXPECT_EQ(Visible({"Items/Cell", "Items/Card"}), (std::vector<bool>{true, true}));
+    EXPECT_FALSE(Object("Generator/SlotBelt").activeSelf());
+    EXPECT_EQ(Object("Player").transform().position(), glm::vec3(1, 0, 2));
+    EXPECT_TRUE(Saves::Instanse->saveData.isFirstStart);
+    const auto errors = world.log().Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"Генератор\""), std::string::npos) << errors[0];
+    EXPECT_EQ(SaveFile::Read(Saves::SaveFilePath() + ".corrupt").data, bad);
+}
+
+}  // namespace
