@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -77,6 +79,21 @@ TEST(SaveJson, DescriptionsTheGameCannotHoldAreRefused) {
         SaveData data;
         const std::string got = SaveJson::FromJson(json, data);
         EXPECT_NE(got.find(error), std::string::npos) << json << " -> " << got;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SaveJson, FloatTextReadsBackExactly) {
+    for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 65521) {
+        const float f = FromBits(static_cast<uint32_t>(bits));
+        if (std::isnan(f) || std::isinf(f)) continue;
+        const std::string text = SaveJson::FloatText(f);
+        const float back = std::strtof(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&back, &f, 4), 0) << text;
+        ASSERT_LE(text.size(), 16u) << text;
     }
 }
 
