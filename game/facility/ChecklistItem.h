@@ -11,6 +11,6 @@ class ChecklistItem : public engine::Component {
 public:
     // Generator marks the "find the generator" row; a part kind one part to install; a card
     // kind one card to find.
-    ::ItemType ItemType = ::ItemType::Generator;
+    ::ItemType ItemType{};
     engine::Ref<engine::Toggle> Toggle;
 };

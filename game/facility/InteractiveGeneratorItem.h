@@ -10,7 +10,7 @@ class InteractiveGeneratorItem : public engine::Component {
 
 public:
     // The kind of part this slot takes.
-    ::ItemType ItemType = ::ItemType::Energy;
+    ::ItemType ItemType{};
 
     bool IsFilled() const;
 };
