@@ -113,3 +113,20 @@ TEST(NotificationHUD, WithoutATemplateReportsTheObjectAndShowsNothing) {
     ASSERT_FALSE(world.log().Texts(engine::LogLevel::Error).empty());
     EXPECT_NE(world.log().Texts(engine::LogLevel::Error).back().find("HUD"), std::string::npos);
 }
+
+TEST(NotificationHUD, TheShippedTemplateShowsTheTextAndFades) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "Panel"},
+        {"name": "HUD", "components": [{"type": "NotificationHUDManager", "NotificationPanel": "Panel",
+            "NotificationPrefab": "templates/Notification.json"}]}]})"));
+    world.Find("HUD")->GetComponent<NotificationHUDManager>()->CreateNotification("Добавлено");
+    engine::Transform& panel = world.Find("Panel")->transform();
+    ASSERT_EQ(panel.childCount(), 1);
+    auto* toast = panel.GetChild(0)->gameObject().GetComponent<NotificationToast>();
+    ASSERT_NE(toast, nullptr);
+    ASSERT_TRUE(toast->TextContent);
+    EXPECT_EQ(toast->TextContent->text, "Добавлено");
+    world.Step(15, kFrame);
+    EXPECT_NEAR(toast->CanvasGroup->alpha, 1.0f, 1e-3f);
+    EXPECT_TRUE(world.log().Texts(engine::LogLevel::Error).empty());
+}
