@@ -105,6 +105,25 @@ TEST(Doors, TheFirstDoorMessageShowsOnceEvenWhenTheDoorStaysShut) {
     EXPECT_EQ(level.ShownMessage(), "");
 }
 
+TEST(Doors, ThePlayersUseActionNamesTheMissingCardAndOpensWithIt) {
+    FacilityLevel level;
+    level.Load();
+    level.Give("Card 1", ItemType::AccessCardLevel1);
+    level.world().Step();
+
+    level.world().input().Tap(engine::KeyCode::E);
+    level.world().Step(2);
+    EXPECT_EQ(level.Notifications(), Strings{"Needs card 2"});
+    EXPECT_FALSE(AnimatorBool(level, "Level2Door", "isOpen"));
+
+    level.Object("Menu/Message").SetActive(false);
+    level.Give("Card 2", ItemType::AccessCardLevel2);
+    level.world().input().Tap(engine::KeyCode::E);
+    level.world().Step(2);
+    EXPECT_TRUE(AnimatorBool(level, "Level2Door", "isOpen"));
+    EXPECT_EQ(level.Notifications(), Strings{"Needs card 2"});
+}
+
 TEST(Crane, TheConsoleWithItsCardStartsTheCraneAndItStaysOn) {
     FacilityLevel level;
     level.Load();

@@ -18,6 +18,7 @@ const char* kTable = R"(<Language ID="0" LANG="English">
   <t key="AddGen">fitted</t>
   <t key="FirstGeneratorInteraction">The generator needs parts.</t>
   <t key="FirstDoorOpen">Doors need cards.</t>
+  <t key="LevelAccess2">Needs card 2</t>
 </Language>)";
 
 const char* kSoundNames[] = {"bg_music_1", "bg_music_2",     "open_door",      "kran1",
@@ -128,7 +129,9 @@ std::string GameScene(const FacilityLevel::Options& options) {
      {"name": "Text", "components": [{"type": "Text"}]}]}]},
   {"name": "Hud", "components": [{"type": "NotificationHUDManager", "NotificationPanel": "Hud",
      "NotificationPrefab": "templates/Toast.json"}]},
-  {"name": "Player", "components": [{"type": "Inventory"}]},
+  {"name": "Player", "position": [0, 0, -100],
+   "components": [{"type": "Inventory", "PlayerCamera": "Player/Camera"}],
+   "children": [{"name": "Camera", "position": [0, 1, 0], "components": [{"type": "Camera"}]}]},
   {"name": "Generator", "components": [{"type": "GeneratorInteraction", "PlayerInventory": "Player"}],
    "children": [)" +
            SlotsJson(options.slots) + R"(]},
@@ -138,7 +141,8 @@ std::string GameScene(const FacilityLevel::Options& options) {
            rows + R"(]}]},
   {"name": "FreeDoor", "components": [{"type": "Animator", "controller": "animators/Door.json"},
      {"type": "DoorLock", "DoorAnimator": "."}]},
-  {"name": "Level2Door", "components": [{"type": "Animator", "controller": "animators/Door.json"},
+  {"name": "Level2Door", "position": [0, 1, -98], "components": [{"type": "BoxCollider"},
+     {"type": "Animator", "controller": "animators/Door.json"},
      {"type": "DoorLock", "AccessCartToOpenDoor": "AccessCardLevel2", "DoorAnimator": "."}]},
   {"name": "BrokenDoor", "components": [{"type": "DoorLock"}]},
   {"name": "CraneConsole", "components": [{"type": "ComputerForCrane",

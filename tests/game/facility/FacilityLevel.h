@@ -12,7 +12,8 @@
 
 // A small level holding everything the generator, the checklist, the doors, the crane and the
 // final scene talk to: save controller, language table, sound registry, message canvas,
-// notifications, the player's inventory and the end cut-scene's objects. Built as "Game" in
+// notifications, the player's inventory and the end cut-scene's objects. The player stands
+// apart, looking at the level-2 door 2 units ahead. Built as "Game" in
 // a content folder whose build list is ["Menu", "Game"].
 class FacilityLevel {
 public:
