@@ -135,7 +135,8 @@ TEST_F(Menu, MessageCanvasPausesUntilClosed) {
     world.Step(30);
     EXPECT_FLOAT_EQ(engine::Time::time(), before);
 
-    menu->CloseMessageCanvas();
+    // The canvas's close button reaches the manager by name.
+    world.Find("Menu")->SendMessage("CloseMessageCanvas");
     EXPECT_FALSE(message->activeSelf());
     EXPECT_TRUE(world.FindIncludingInactive("MessageCanvas/Text")
                     ->GetComponent<engine::Text>()

@@ -76,9 +76,7 @@ struct Registries : ::testing::Test {
         for (auto* source : Sources(object)) playing.push_back(source->isPlaying());
         return playing;
     }
-    std::vector<std::string> Warnings() {
-        return world->log().Texts(engine::LogLevel::Warning);
-    }
+    std::vector<std::string> Warnings() { return world->log().Texts(engine::LogLevel::Warning); }
     ToneContent content;
     std::unique_ptr<World> world;
 };
@@ -195,4 +193,17 @@ TEST(ShippedSounds, EveryNamedSoundLoadsAsASmallMonoClip) {
         EXPECT_GT(clip->Length(), 0.1);
         EXPECT_LE(clip->Length(), 5.0);
     }
+}
+
+TEST_F(Registries, SceneBindingsReachTheOperationsByName) {
+    Load(Registry("Sounds", kSounds));
+    engine::GameObject* object = world->Find("Sounds");
+    object->SendMessage("Mute", engine::Value(std::string("bg_music_1")));
+    EXPECT_TRUE(Sources("Sounds")[0]->mute);
+    object->SendMessage("Unmute", engine::Value(std::string("bg_music_1")));
+    EXPECT_FALSE(Sources("Sounds")[0]->mute);
+    object->SendMessage("Stop", engine::Value(std::string("bg_music_1")));
+    EXPECT_FALSE(Sources("Sounds")[0]->isPlaying());
+    object->SendMessage("Play", engine::Value(std::string("open_door")));
+    EXPECT_TRUE(Sources("Sounds")[1]->isPlaying());
 }
