@@ -44,10 +44,9 @@ void GeneratorInteraction::InputItemToGenerator() {
 
     SaveData& saveData = Saves::Instanse->saveData;
     if (saveData.IsNeedMessageGenerator) {
-        if (LocalizationManager::Instance)
-            Message = LocalizationManager::Instance->GetText("FirstGeneratorInteraction");
-        else
-            ReportMissing(*this, "no LocalizationManager for the first-use message");
+        Message = LocalizationManager::Instance
+                      ? LocalizationManager::Instance->GetText("FirstGeneratorInteraction")
+                      : LocalizationManager::kUndefined;
         saveData.IsNeedMessageGenerator = false;
         if (InGameMenuManager::Instance)
             InGameMenuManager::Instance->ShowMessageCanvas(Message);
