@@ -1,5 +1,6 @@
 #include "ItemsFixture.h"
 #include "engine/ContentError.h"
+#include "engine/Register.h"
 #include "game/items/NotImplementedException.h"
 
 namespace {
@@ -98,6 +99,38 @@ TEST_F(ItemModel, ConvertedListCopiesEveryHeldItemInOrderAndRestoresSeparateReco
     EXPECT_EQ(restored[0]->Name, restored[2]->Name);
     EXPECT_EQ(restored[2]->Icon, inventory().SmallGear);
     EXPECT_EQ(restored[3]->Name, "Second gear");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShippedItems, EveryCollectableLoadsWithAHeldKindAndADecodableIcon) {
+    engine::testing::World world;  // the repository's content
+    const std::pair<const char*, ItemType> shipped[] = {
+        {"Energy", ItemType::Energy},
+        {"SmallGear", ItemType::SmallGear},
+        {"BigGear", ItemType::BigGear},
+        {"Belt", ItemType::Belt},
+        {"Motherboard", ItemType::Motherboard},
+        {"BranchPipe", ItemType::BranchPipe},
+        {"AccessCard1", ItemType::AccessCardLevel1},
+        {"AccessCard2", ItemType::AccessCardLevel2},
+        {"AccessCard3", ItemType::AccessCardLevel3}};
+    for (const auto& [file, kind] : shipped) {
+        SCOPED_TRACE(file);
+        std::shared_ptr<InventoryItem> item;
+        engine::ReadContext context;
+        engine::FieldCodec<std::shared_ptr<InventoryItem>>::Read(
+            nlohmann::json(std::string("items/") + file + ".json"), item, context);
+        ASSERT_TRUE(item);
+        EXPECT_FALSE(item->Name.empty());
+        EXPECT_EQ(item->ItemType, kind);
+        ASSERT_TRUE(item->Icon);
+        EXPECT_EQ(item->Icon->width(), 64);
+        EXPECT_EQ(item->Icon->height(), 64);
+    }
+    EXPECT_TRUE(world.log().Texts(engine::LogLevel::Warning).empty()) << "every icon decodes";
 }
 
 }  // namespace
