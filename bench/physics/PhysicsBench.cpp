@@ -256,3 +256,29 @@ void BM_FixedStep(benchmark::State& state) {
 BENCHMARK(BM_FixedStep);
 
 }  // namespace
+
+namespace {
+
+// A frame of the runtime with the 500-box level: sync of every collider, the step, callbacks.
+void BM_SceneFrame(benchmark::State& state) {
+    SceneLevel level;
+    for (auto _ : state) level.world.Step(1, 0.02f);
+}
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
+
+// A ray right after something moved: the query first brings all 500 colliders up to date.
+void BM_RaycastAfterAMove(benchmark::State& state) {
+    SceneLevel level;
+    GameObject& mover = GameObject::Create("Mover");
+    const std::vector<Probe> probes = Probes();
+    size_t i = 0, hits = 0;
+    for (auto _ : state) {
+        mover.transform().SetPosition({static_cast<float>(i % 7), 0, 0});
+        const Probe& p = probes[i++ % probes.size()];
+        hits += Physics::Raycast(p.origin, p.direction, 3.0f);
+    }
+    benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_RaycastAfterAMove)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -27,7 +27,9 @@ void CharacterController::Reflect(Reflector<CharacterController>& r) {
         .Field("skinWidth", &CharacterController::skinWidth);
 }
 
-CharacterController::CharacterController() = default;
+CharacterController::CharacterController() {
+    isCharacter = true;
+}
 CharacterController::~CharacterController() = default;
 
 glm::vec3 CharacterController::WorldCentre() const {
@@ -64,8 +66,10 @@ void CharacterController::Move(const glm::vec3& displacement) {
         return;
     }
     PhysicsService& physics = PhysicsService::Get();
-    // Other objects (and this one, placed by code) may have moved since the last step.
+    // Other objects (and this one, placed by code) may have moved since the last step, and
+    // the capsule's size may have changed (crouching).
     physics.Sync();
+    physics.SyncOne(*this);
     if (!mover) return;
     const glm::vec3 moved = mover->Move(displacement);
     Transform& t = transform();

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -35,6 +37,8 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 
+    bool isCharacter = false;  // a CharacterController, whose body its mover keeps
+
 private:
     friend class PhysicsService;
     friend class CharacterController;
@@ -48,6 +52,18 @@ private:
     bool placedTrigger = false;
     int placedLayer = 0;
     bool warned = false;  // a bad size or position was reported; stays quiet until it is fixed
+    // The local poses of the transform and its ancestors when last placed: while they and the
+    // fields are unchanged, the body is too (a cheap test run for every collider per query).
+    struct ChainLink {
+        const Transform* transform;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    std::vector<ChainLink> placedChain;
+    glm::vec3 placedCenter{0.0f};
+    glm::vec3 placedScale{1.0f};
+    Ref<Rigidbody> rigidbody;  // the body on this object when last placed
 };
 
 }  // namespace engine

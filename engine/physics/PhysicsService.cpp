@@ -30,13 +30,6 @@ bool SameShape(const PhysicsShape& a, const PhysicsShape& b) {
            a.height == b.height && a.axis == b.axis && a.mesh == b.mesh;
 }
 
-BodyKind KindFor(const Collider& collider) {
-    if (dynamic_cast<const CharacterController*>(&collider)) return BodyKind::Mover;
-    const Rigidbody* rb = collider.attachedRigidbody();
-    if (!rb || !rb->enabled()) return BodyKind::Static;
-    return rb->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
-}
-
 // The receivers of a callback: every component of the object, taken before any runs.
 std::vector<Ref<Component>> Receivers(const Collider& collider) {
     std::vector<Ref<Component>> all;
@@ -59,6 +52,13 @@ CharacterMoverSettings MoverSettings(const CharacterController& cc, float radius
 
 }  // namespace
 
+BodyKind PhysicsService::KindFor(const Collider& collider) {
+    if (collider.isCharacter) return BodyKind::Mover;
+    const Rigidbody* rb = collider.rigidbody.get();
+    if (!rb || !rb->enabled()) return BodyKind::Static;
+    return rb->isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+}
+
 PhysicsService& PhysicsService::Get() {
     return Runtime::Current().GetService<PhysicsService>();
 }
@@ -79,6 +79,7 @@ void PhysicsService::Unregister(Collider& collider) {
 }
 
 void PhysicsService::Refresh(Collider& collider) {
+    collider.rigidbody = Ref<Rigidbody>(collider.attachedRigidbody());
     if (collider.bodyId != kNoBody && KindFor(collider) != collider.placedKind) TakeOut(collider);
     SyncCollider(collider);
 }
@@ -105,6 +106,7 @@ void PhysicsService::TakeOut(Collider& collider) {
 }
 
 void PhysicsService::Place(Collider& collider) {
+    collider.rigidbody = Ref<Rigidbody>(collider.attachedRigidbody());
     PhysicsShape shape;
     const Transform& t = collider.transform();
     if (!collider.BuildShape(t.lossyScale(), shape)) return;
@@ -165,9 +167,51 @@ void PhysicsService::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
         physicsWorld.IgnorePair(a.bodyId, b.bodyId, ignore);
 }
 
+// True when nothing that places the collider's body changed since it was last placed.
+bool PhysicsService::Unchanged(const Collider& collider) const {
+    if (collider.bodyId == kNoBody || collider.isCharacter) return false;
+    if (collider.center != collider.placedCenter || collider.isTrigger != collider.placedTrigger ||
+        collider.gameObject().layer != collider.placedLayer ||
+        KindFor(collider) != collider.placedKind)
+        return false;
+    size_t i = 0;
+    for (const Transform* t = &collider.transform(); t; t = t->parent(), ++i) {
+        if (i >= collider.placedChain.size()) return false;
+        const Collider::ChainLink& link = collider.placedChain[i];
+        if (link.transform != t || link.position != t->localPosition() ||
+            link.rotation != t->localRotation() || link.scale != t->localScale())
+            return false;
+    }
+    if (i != collider.placedChain.size()) return false;
+    PhysicsShape shape;
+    return collider.BuildShape(collider.placedScale, shape) &&
+           SameShape(shape, collider.placedShape);
+}
+
+void PhysicsService::RecordChain(Collider& collider) const {
+    collider.placedChain.clear();
+    for (const Transform* t = &collider.transform(); t; t = t->parent())
+        collider.placedChain.push_back(
+            {t, t->localPosition(), t->localRotation(), t->localScale()});
+    collider.placedCenter = collider.center;
+    collider.placedScale = collider.transform().lossyScale();
+}
+
+void PhysicsService::SyncCollider(Collider& collider) {
+    if (Unchanged(collider)) {
+        if (const Rigidbody* rb = collider.rigidbody.get()) {
+            physicsWorld.SetMass(collider.bodyId, rb->mass);
+            physicsWorld.SetUseGravity(collider.bodyId, rb->useGravity);
+        }
+        return;
+    }
+    Resync(collider);
+    if (collider.bodyId != kNoBody) RecordChain(collider);
+}
+
 // Brings one collider's body in line with its fields and transform; a degenerate size or a
 // position that is not a number takes it out of the world with one warning.
-void PhysicsService::SyncCollider(Collider& collider) {
+void PhysicsService::Resync(Collider& collider) {
     const Transform& t = collider.transform();
     PhysicsShape shape;
     const bool shapeOk = collider.BuildShape(t.lossyScale(), shape);
@@ -219,7 +263,7 @@ void PhysicsService::SyncCollider(Collider& collider) {
         physicsWorld.SetShape(id, shape);
         collider.placedShape = shape;
     }
-    if (const Rigidbody* rb = collider.attachedRigidbody()) {
+    if (const Rigidbody* rb = collider.rigidbody.get()) {
         physicsWorld.SetMass(id, rb->mass);
         physicsWorld.SetUseGravity(id, rb->useGravity);
     }
@@ -228,6 +272,10 @@ void PhysicsService::SyncCollider(Collider& collider) {
         collider.placedPosition = position;
         collider.placedRotation = rotation;
     }
+}
+
+void PhysicsService::SyncOne(Collider& collider) {
+    if (collider.isActiveAndEnabled()) SyncCollider(collider);
 }
 
 void PhysicsService::Sync(bool force) {

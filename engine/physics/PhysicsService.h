@@ -32,6 +32,8 @@ public:
     // Brings bodies up to date with transforms and fields; only when a transform changed
     // unless forced. Queries call it first.
     void Sync(bool force = false);
+    // Brings one collider's body up to date (after its own fields changed).
+    void SyncOne(Collider& collider);
     void IgnoreCollision(Collider& a, Collider& b, bool ignore);
 
     // Called by colliders and rigid bodies.
@@ -43,7 +45,11 @@ public:
     void OnFixedStep(float dt) override;
 
 private:
+    static BodyKind KindFor(const Collider& collider);
+    bool Unchanged(const Collider& collider) const;
+    void RecordChain(Collider& collider) const;
     void SyncCollider(Collider& collider);
+    void Resync(Collider& collider);
     void Place(Collider& collider);
     void TakeOut(Collider& collider);
     void ApplyIgnores(Collider& collider);
