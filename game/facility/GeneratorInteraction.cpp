@@ -33,8 +33,16 @@ void GeneratorInteraction::Awake() {
     outline = GetComponent<engine::Outline>();
     if (outline) outline->SetEnabled(false);
     for (InteractiveGeneratorItem* slot :
-         gameObject().GetComponentsInChildren<InteractiveGeneratorItem>(true))
+         gameObject().GetComponentsInChildren<InteractiveGeneratorItem>(true)) {
+        // The save keys slots by object name: of two slots with one name only one is restored.
+        const std::string& name = slot->gameObject().name;
+        if (std::any_of(InteractiveItems.begin(), InteractiveItems.end(),
+                        [&name](const auto& other) { return other->gameObject().name == name; }))
+            engine::Log::Warning("GeneratorInteraction on \"" + gameObject().Path() +
+                                 "\": two slots are named \"" + name +
+                                 "\"; a saved game restores only the first");
         InteractiveItems.emplace_back(slot);
+    }
 }
 
 void GeneratorInteraction::InputItemToGenerator() {

@@ -37,6 +37,17 @@ TEST(Generator, CollectsEverySlotBelowItInHierarchyOrderAndTagsItself) {
     EXPECT_EQ(level.Object("Generator").tag, "generator");
 }
 
+TEST(Generator, WarnsOfTwoSlotsWithOneNameSinceASaveKeepsOnlyOne) {
+    FacilityLevel::Options options;
+    options.slots = {{"Slot", "Energy"}, {"Other", "Belt"}, {"Slot", "Belt"}};
+    FacilityLevel level(options);
+    level.Load();
+    EXPECT_EQ(Generator().InteractiveItems.size(), 3u);
+    EXPECT_EQ(level.LogCount("GeneratorInteraction on \"Generator\": two slots are named "
+                             "\"Slot\"; a saved game restores only the first"),
+              1);
+}
+
 TEST(Generator, EmptyInventorySavesShowsTheFirstUseMessageOnceAndChangesNoSlot) {
     FacilityLevel level;
     level.Load();
