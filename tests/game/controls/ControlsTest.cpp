@@ -8,6 +8,7 @@
 #include "engine/Assets.h"
 #include "engine/GameObject.h"
 #include "engine/Register.h"
+#include "engine/physics/CharacterController.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
@@ -294,6 +295,30 @@ TEST_F(ControlsTest, HomeLoadsTheMenuAndQuitEndsTheGame) {
     world.Step();
     controller().Quit();
     EXPECT_TRUE(world.runtime().QuitRequested());
+}
+
+}  // namespace
+
+namespace {
+
+// The bare walker: the named axes along the world axes, whatever the facing, no gravity.
+TEST(PlayerMotorTest, WalksAlongTheWorldAxesAtItsSpeed) {
+    engine::testing::World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [
+      {"name": "Walker", "position": [0, 5, 0], "rotation": [0, 90, 0],
+       "components": [{"type": "CharacterController"}, {"type": "PlayerMotor", "speed": 2}]},
+      {"name": "Bare", "position": [10, 5, 0], "components": [{"type": "PlayerMotor"}]}]})"));
+    world.Step();
+    world.input().Hold(KeyCode::D);
+    world.input().Hold(KeyCode::W);
+    world.Step(30, 1.0f / 60.0f);
+    const glm::vec3 walked = world.Find("Walker")->transform().position();
+    EXPECT_NEAR(walked.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(walked.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(walked.z, 1.0f, 1e-3f);
+    // Without a mover of its own the motor adds one; with no speed set it stays put.
+    EXPECT_NE(world.Find("Bare")->GetComponent<engine::CharacterController>(), nullptr);
+    EXPECT_EQ(world.Find("Bare")->transform().position(), glm::vec3(10, 5, 0));
 }
 
 }  // namespace
