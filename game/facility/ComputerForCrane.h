@@ -22,5 +22,6 @@ public:
     bool CraneAnimate(Inventory& inventory, ItemType& accessCardType) override;
 
 private:
+    // Tags its object "cranecomputer", by which the player's look ray knows it.
     void Start() override;
 };

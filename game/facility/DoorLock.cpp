@@ -38,7 +38,11 @@ bool DoorLock::DoorAnimate(Inventory& inventory, ItemType& accessCardType) {
     engine::Animator* animator = DoorAnimator.get();
     if (!animator) return false;
     animator->SetBool("isOpen", !animator->GetBool("isOpen"));
-    if (AudioManager2::Instance) AudioManager2::Instance->Play("open_door");
+    if (AudioManager2::Instance)
+        AudioManager2::Instance->Play("open_door");
+    else
+        engine::Log::Error("DoorLock on \"" + gameObject().Path() +
+                           "\": no AudioManager2 to play \"open_door\"");
     return true;
 }
 

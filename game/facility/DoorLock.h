@@ -25,6 +25,7 @@ public:
     bool DoorAnimate(Inventory& inventory, ItemType& accessCardType) override;
 
 private:
+    // Tags its object "doorlock", by which the player's look ray knows it.
     void Start() override;
 
     std::string Message;

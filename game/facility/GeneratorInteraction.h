@@ -41,6 +41,8 @@ public:
     void SetActiveOutline(bool activate) override;
 
 private:
+    // Becomes Instance unless a live generator already is, tags its object "generator",
+    // switches its outline off and collects its slots.
     void Awake() override;
     // Starts the final cut-scene; called once, by the interaction that fills the last slot.
     void OnGeneratorRepaired();

@@ -1,14 +1,27 @@
 #include "game/facility/crane.h"
 
+#include "engine/Log.h"
 #include "engine/Register.h"
 #include "game/story/AudioManager2.h"
 
+namespace {
+
+void Play(const crane& owner, const char* sound) {
+    if (AudioManager2::Instance)
+        AudioManager2::Instance->Play(sound);
+    else
+        engine::Log::Error("crane on \"" + owner.gameObject().Path() +
+                           "\": no AudioManager2 to play \"" + sound + "\"");
+}
+
+}  // namespace
+
 void crane::Crane1() {
-    if (AudioManager2::Instance) AudioManager2::Instance->Play("kran1");
+    Play(*this, "kran1");
 }
 
 void crane::Crane2() {
-    if (AudioManager2::Instance) AudioManager2::Instance->Play("kran2");
+    Play(*this, "kran2");
 }
 
 void crane::Reflect(engine::Reflector<crane>& r) {

@@ -7,6 +7,7 @@ class crane : public engine::Component {
     FACILITY_COMPONENT(crane, engine::Component)
 
 public:
+    // Play the named sounds "kran1" and "kran2".
     void Crane1();
     void Crane2();
 };
