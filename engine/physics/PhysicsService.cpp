@@ -95,11 +95,15 @@ void PhysicsService::TakeOut(Collider& collider) {
     for (BodyId p : partners)
         if (Collider* other = ColliderOf(p)) others.emplace_back(other);
     const Ref<Collider> self(&collider);
+    const auto told = [this](const Collider& receiver) {
+        return !unloading || receiver.gameObject().scene() != unloading;
+    };
     for (const Ref<Collider>& other : others) {
         if (!other) continue;
-        for (const Ref<Component>& c : Receivers(*other))
-            if (c && self) c->OnTriggerExit(collider);
-        if (self && other && collider.gameObject().activeInHierarchy())
+        if (told(*other))
+            for (const Ref<Component>& c : Receivers(*other))
+                if (c && self) c->OnTriggerExit(collider);
+        if (self && other && collider.gameObject().activeInHierarchy() && told(collider))
             for (const Ref<Component>& c : Receivers(collider))
                 if (c && other) c->OnTriggerExit(*other);
     }

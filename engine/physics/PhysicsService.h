@@ -43,6 +43,8 @@ public:
 
     int Order() const override { return -100; }
     void OnFixedStep(float dt) override;
+    void OnSceneUnloading(Scene& scene) override { unloading = &scene; }
+    void OnSceneLoaded(Scene&) override { unloading = nullptr; }
 
 private:
     static BodyKind KindFor(const Collider& collider);
@@ -60,6 +62,8 @@ private:
     std::vector<Collider*> colliders;
     std::vector<std::pair<Ref<Collider>, Ref<Collider>>> ignoredPairs;
     uint64_t syncedChange = ~uint64_t{0};
+    // While a scene is torn down its objects get no exits from each other.
+    const Scene* unloading = nullptr;
 };
 
 }  // namespace engine

@@ -13,13 +13,16 @@ using engine::testing::World;
 namespace {
 
 // A floor at y = 0, a wall along x = 2 (facing -X), a 0.25 step at z 5..7 on the left, a 0.6
-// ledge at z 5..7 on the right, and a low roof (1.5 above the floor) at x -10..-6.
+// ledge at z 5..7 on the right, a low roof (1.5 above the floor) at x -10..-6, and ramps of
+// 30 and 60 degrees rising along +Z at x = -15 and x = -20 (their low ends at z -3.5 and -2).
 constexpr const char* kLevel = R"({"objects": [
     {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [60, 1, 60]}]},
     {"name": "Wall", "position": [2.5, 2, 0], "components": [{"type": "BoxCollider", "size": [1, 4, 20]}]},
     {"name": "Step", "position": [-2, 0.125, 6], "components": [{"type": "BoxCollider", "size": [2, 0.25, 2]}]},
     {"name": "Ledge", "position": [-5, 0.3, 6], "components": [{"type": "BoxCollider", "size": [2, 0.6, 2]}]},
     {"name": "Roof", "position": [-8, 1.75, 0], "components": [{"type": "BoxCollider", "size": [4, 0.5, 4]}]},
+    {"name": "Ramp30", "position": [-15, 1.913, 0], "rotation": [-30, 0, 0], "components": [{"type": "BoxCollider", "size": [3, 0.2, 8]}]},
+    {"name": "Ramp60", "position": [-20, 3.414, 0], "rotation": [-60, 0, 0], "components": [{"type": "BoxCollider", "size": [3, 0.2, 8]}]},
     {"name": "Player", "position": [0, 0, 0], "components": [
         {"type": "CharacterController", "center": [0, 1, 0], "height": 2, "radius": 0.4}]}]})";
 
@@ -79,6 +82,18 @@ TEST_F(Walker, ClimbsAStepButNotALedgeAboveItsStepOffset) {
     Walk({0, 0, 1}, 60);
     EXPECT_NEAR(At().y, 0.0f, 0.03f);
     EXPECT_NEAR(At().z, 5.0f - 0.4f, 0.03f);
+}
+
+TEST_F(Walker, WalksUpAGentleSlopeButNotASteepOne) {
+    Place({-15, 0, -6});
+    Walk({0, 0, 1}, 120);
+    EXPECT_GT(At().y, 1.5f);
+    EXPECT_TRUE(controller->isGrounded());
+
+    Place({-20, 0, -6});
+    Walk({0, 0, 1}, 120);
+    EXPECT_LT(At().y, 0.35f);
+    EXPECT_LT(At().z, -1.5f);
 }
 
 TEST_F(Walker, CannotStandUpUnderALowCeiling) {

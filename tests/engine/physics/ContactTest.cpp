@@ -151,3 +151,20 @@ TEST(Bodies, GravityPullsASimulatedBodyOntoTheFloorAndKinematicOnesStay) {
     EXPECT_NEAR(world.Find("Crate")->transform().position().y, 0.5f, 0.05f);
     EXPECT_NEAR(world.Find("Lift")->transform().position().y, 3.0f, 1e-4f);
 }
+
+TEST(SceneSwitch, AnObjectThatSurvivesTheLoadGetsTheExitOfWhatWasUnloaded) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [
+        {"name": "Zone", "position": [0, 1, 0], "components": [
+            {"type": "BoxCollider", "isTrigger": true, "size": [4, 2, 4]}, {"type": "PhysicsProbe"}]},
+        {"name": "Player", "position": [0, 0, 0], "components": [
+            {"type": "CharacterController", "center": [0, 1, 0]}, {"type": "PhysicsProbe"}]}]})"));
+    GameObject* zone = world.Find("Zone");
+    DontDestroyOnLoad(*zone);
+    world.Step(2, kFrame);
+    ASSERT_EQ(zone->GetComponent<PhysicsProbe>()->calls, std::vector<std::string>{"enter Player"});
+    ASSERT_TRUE(world.LoadScene(R"({"objects": []})", "Next"));
+    world.Step(2, kFrame);
+    EXPECT_EQ(zone->GetComponent<PhysicsProbe>()->calls,
+              (std::vector<std::string>{"enter Player", "exit Player"}));
+}
