@@ -24,7 +24,8 @@ const char* kLevel = R"({"objects": [
   {"name": "SaveController", "components": [{"type": "Saves"}]},
   {"name": "Checklist", "components": [{"type": "CheckListController"}]},
   {"name": "Player", "position": [1, 0, 2], "components": [
-    {"type": "Inventory"}, {"type": "PlayerInputHandler"}, {"type": "PlayerJoystickController"}]},
+    {"type": "CharacterController"}, {"type": "Inventory"}, {"type": "PlayerInputHandler"},
+    {"type": "PlayerJoystickController"}]},
   {"name": "Items", "children": [
     {"name": "Cell", "components": [{"type": "QuestItem", "item": "items/cell.json"}]},
     {"name": "GearA", "components": [{"type": "QuestItem", "item": "items/gear.json"}]},
@@ -126,6 +127,7 @@ TEST_F(LevelSaveTest, TwoOfFiveTakenAndOneSlotFilledComeBackAfterAReload) {
     EXPECT_EQ(Visible({"Generator/SlotCell", "Generator/SlotGear", "Generator/SlotGear2",
                        "Generator/SlotBelt"}),
               (std::vector<bool>{false, false, true, false}));
+    world.Step(3);  // the character's capsule follows the move rather than pulling it back
     EXPECT_EQ(Object("Player").transform().position(), glm::vec3(5, 0.5f, -6));
     EXPECT_FALSE(Saves::Instanse->saveData.isMessageAudio);
     EXPECT_TRUE(Saves::Instanse->saveData.IsNeedMessageDoor);
