@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UiGeometry.h"
 
 namespace engine {
@@ -85,6 +86,29 @@ void EventSystem::OnFrameStart() {
     // Copied: a handler may load a scene or otherwise touch the input.
     const std::vector<PointerEvent> events = Runtime::Current().input().pointerEvents();
     for (const PointerEvent& event : events) ProcessPointerEvent(event);
+    WorkSelectedWithKeys();
+}
+
+void EventSystem::WorkSelectedWithKeys() {
+    const InputState& input = Runtime::Current().input();
+    const float horizontal = input.GetAxis("Horizontal");
+    // A press, or a switch straight from one direction to the other.
+    const auto direction = [](float v) { return int(v > 0) - int(v < 0); };
+    const bool stepped =
+        direction(horizontal) != 0 && direction(horizontal) != direction(previousHorizontal);
+    previousHorizontal = horizontal;
+    GameObject* object = selected.get();
+    if (!object || !object->activeInHierarchy()) return;
+
+    if (input.GetButtonDown("Submit")) {
+        const PointerEventData data;
+        Deliver<IPointerClickHandler>(object,
+                                      [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    }
+    Slider* slider = object->GetComponent<Slider>();
+    if (!stepped || !slider || !slider->IsInteractable()) return;
+    const float step = slider->wholeNumbers ? 1.0f : (slider->maxValue - slider->minValue) * 0.1f;
+    slider->SetValue(slider->value() + (horizontal > 0 ? step : -step));
 }
 
 void EventSystem::ProcessPointerEvent(const PointerEvent& event) {

@@ -19,7 +19,9 @@ class Graphic;
 // the first object upwards that handles it; that object gets the drag moves and the release
 // wherever they happen, and a click when the release lands on it again. Every pointer id is
 // followed on its own, so two fingers work two widgets. Runs at the start of each frame, after
-// the input snapshot; it also holds the selected widget.
+// the input snapshot; it also holds the selected widget, which the keyboard works: "Submit"
+// clicks a selected button or toggle, and a press of the horizontal axis steps a selected
+// slider by a tenth of its range (one, for whole numbers).
 class EventSystem : public Service {
 public:
     // Pixels a pointer moves from its press before a drag begins (for receivers that use it).
@@ -51,9 +53,11 @@ private:
     void PointerDown(const PointerEvent& event);
     void PointerMove(const PointerEvent& event);
     void PointerUp(const PointerEvent& event);
+    void WorkSelectedWithKeys();
 
     std::map<int, PointerState> pointers;
     Ref<GameObject> selected;
+    float previousHorizontal = 0.0f;
 };
 
 }  // namespace engine

@@ -219,6 +219,32 @@ TEST_F(Widgets, PointerEventsArriveInOrderWithIdAndPosition) {
     EXPECT_EQ(probe.events, expected);
 }
 
+// Widgets can vanish between press and release (a menu closes, a scene reloads); the release
+// then reaches nobody, and a second press on a pointer whose release was lost starts afresh.
+TEST_F(Widgets, ReleaseAfterTheWidgetVanishedReachesNobody) {
+    PointerProbe& receiver = Get<PointerProbe>("Receiver");
+    world.input().PointerDown(-1, {300, 250});
+    world.Step();
+    world.Find("Canvas/Play")->SetActive(false);
+    world.input().PointerUp(-1, {300, 250});
+    world.Step();
+    EXPECT_EQ(receiver.counted, 0);
+
+    GameObject* probeObject = world.Find("Canvas/Probe");
+    world.input().PointerDown(-1, {1500, 1100});
+    world.Step();
+    Destroy(*probeObject);
+    world.Step();
+    world.input().PointerUp(-1, {1500, 1100});
+    world.Step();  // nothing to deliver to, nothing to crash on
+
+    world.FindIncludingInactive("Canvas/Play")->SetActive(true);
+    world.input().PointerDown(-1, {50, 50});
+    world.Step();
+    Click({300, 250});  // the lost release of the first press is forgotten
+    EXPECT_EQ(receiver.counted, 1);
+}
+
 TEST_F(Widgets, TopmostWidgetTakesThePointer) {
     EventSystem& events = EventSystem::current();
     // The overlay canvas is above, but its group lets pointers through.
@@ -305,6 +331,34 @@ TEST_F(Widgets, PressingSelectsAndPressingElsewhereDeselects) {
     EXPECT_EQ(events.currentSelectedGameObject(), world.Find("Canvas/Volume"));
     events.SetSelectedGameObject(nullptr);
     EXPECT_EQ(events.currentSelectedGameObject(), nullptr);
+}
+
+TEST_F(Widgets, KeysWorkTheSelectedWidget) {
+    Slider& slider = Get<Slider>("Canvas/Volume");
+    slider.Select();
+    world.input().Hold(KeyCode::D);
+    world.Step(3);  // one step per press, not per frame held
+    EXPECT_FLOAT_EQ(slider.value(), 0.6f);
+    world.input().Release(KeyCode::D);
+    world.input().Hold(KeyCode::A);
+    world.Step();
+    world.input().Release(KeyCode::A);
+    world.Step();
+    EXPECT_FLOAT_EQ(slider.value(), 0.5f);
+
+    Toggle& toggle = Get<Toggle>("Canvas/Shadows");
+    toggle.Select();
+    world.input().Tap(KeyCode::Return);
+    world.Step(2);
+    EXPECT_TRUE(toggle.isOn());
+
+    // Nothing selected: the keys touch no widget.
+    EventSystem::current().SetSelectedGameObject(nullptr);
+    world.input().Tap(KeyCode::Return);
+    world.input().Hold(KeyCode::D);
+    world.Step(2);
+    EXPECT_TRUE(toggle.isOn());
+    EXPECT_FLOAT_EQ(slider.value(), 0.5f);
 }
 
 namespace {
