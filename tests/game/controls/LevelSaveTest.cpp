@@ -32,7 +32,8 @@ const char* kLevel = R"({"objects": [
     {"name": "GearB", "components": [{"type": "QuestItem", "item": "items/gear.json"}]},
     {"name": "Belt", "components": [{"type": "QuestItem", "item": "items/belt.json"}]},
     {"name": "Card", "components": [{"type": "QuestItem", "item": "items/card.json"}]}]},
-  {"name": "Generator", "components": [{"type": "GeneratorInteraction"}], "children": [
+  {"name": "Generator", "components": [{"type": "GeneratorInteraction", "PlayerInventory": "Player"}],
+   "children": [
     {"name": "SlotCell", "active": false,
      "components": [{"type": "InteractiveGeneratorItem", "ItemType": 1}]},
     {"name": "SlotGear", "active": false,
@@ -137,6 +138,23 @@ TEST_F(LevelSaveTest, TwoOfFiveTakenAndOneSlotFilledComeBackAfterAReload) {
     world.input().Tap(KeyCode::R);
     world.Step();
     EXPECT_EQ(Object("Player").transform().position(), glm::vec3(5, 0.5f, -6));
+}
+
+// The generator saves before it takes anything: a reload gives back the parts of its latest
+// use and shows its first-use message again.
+TEST_F(LevelSaveTest, TheGeneratorsSaveHoldsTheStateFromBeforeItsUse) {
+    StartLevel();
+    PickUp("Items/Cell");
+    Object("Generator").GetComponent<GeneratorInteraction>()->InputItemToGenerator();
+    ASSERT_TRUE(Object("Generator/SlotCell").activeSelf());
+    ASSERT_TRUE(Held().empty());
+    ASSERT_FALSE(Saves::Instanse->saveData.IsNeedMessageGenerator);
+
+    StartLevel();
+    EXPECT_EQ(Held(), (std::vector<InventoryItemObject>{{"Cell", ItemType::Energy}}));
+    EXPECT_FALSE(Object("Generator/SlotCell").activeSelf());
+    EXPECT_FALSE(Object("Items/Cell").activeSelf());
+    EXPECT_TRUE(Saves::Instanse->saveData.IsNeedMessageGenerator);
 }
 
 TEST_F(LevelSaveTest, ARestartStartsTheNextGameSceneOver) {
