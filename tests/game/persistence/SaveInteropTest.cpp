@@ -239,13 +239,14 @@ TEST(SaveInterop, ReadsAFileFromAGameLibraryOfAnotherName) {
         })");
     const ProgramOutput lib =
         RunProgram("mcs", {"-nologo", "-target:library", "-out:" + library, source});
-    ASSERT_EQ(lib.status, 0) << lib.out << lib.err;
+    ASSERT_EQ(lib.status, 0) << "mcs (Debian package mono-mcs) failed or is missing: " << lib.out
+                             << lib.err;
     const ProgramOutput exe = RunProgram(
         "/usr/bin/mcs", {"-nologo", "-r:" + library, "-out:" + program, dir.File("write.cs")});
     ASSERT_EQ(exe.status, 0) << exe.out << exe.err;
     const std::string path = dir.File("other.dat");
     const ProgramOutput run = RunProgram("mono", {program, path});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(run.status, 0) << "mono (Debian package mono-runtime): " << run.err;
 
     const Bytes file = ReadFile(path);
     ASSERT_NE(Find(file, Str("OtherGame, Version=0.0.0.0")), std::string::npos);
