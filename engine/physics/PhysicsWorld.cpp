@@ -482,8 +482,11 @@ void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
 }
 
 bool PhysicsWorld::TriggerPairReportable(const Body& a, const Body& b) const {
-    const auto moves = [](const Body& body) { return body.kind != BodyKind::Static || body.moved; };
-    return (a.trigger || b.trigger) && (moves(a) || moves(b));
+    if (!a.trigger && !b.trigger) return false;
+    // A rigid body or a character meets triggers; two triggers meet once either has moved;
+    // a solid collider without a body never fires one, moved or not.
+    if (a.kind != BodyKind::Static || b.kind != BodyKind::Static) return true;
+    return a.trigger && b.trigger && (a.moved || b.moved);
 }
 
 void PhysicsWorld::Step(float dt) {

@@ -79,9 +79,9 @@ struct ContactEvent {
 // The simulation and query world behind the runtime's colliders (Bullet). Owns every body and
 // shape; knows nothing of scene objects beyond an opaque owner pointer per body.
 //
-// Touching pairs are tracked across steps: trigger pairs (a trigger and another trigger, a
-// rigid body, a character, or a collider that has moved) produce enter and exit events, and
-// solid pairs with a dynamic body produce collision enters.
+// Touching pairs are tracked across steps: a trigger with a rigid body or a character, or two
+// triggers of which one has moved, produce enter and exit events; solid pairs with a dynamic
+// body produce collision enters. A solid collider without a body never fires a trigger.
 class PhysicsWorld {
 public:
     PhysicsWorld();

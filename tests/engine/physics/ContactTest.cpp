@@ -82,13 +82,17 @@ TEST_F(Contacts, ATriggerPairEndsWhenOneSideIsDestroyedOrDeactivated) {
     EXPECT_EQ(Calls(zone), std::vector<std::string>{"exit Player"});
 }
 
-TEST_F(Contacts, AMovingTriggerMeetsAnotherTrigger) {
+TEST_F(Contacts, AMovingTriggerMeetsAnotherTriggerButASolidWithoutABodyDoesNot) {
     // A marker that follows the player, as a trigger child without a body of its own.
     GameObject& marker = GameObject::Create("Marker", &player->transform());
     marker.transform().SetLocalPosition({0, 1, 0});
     auto& box = marker.AddComponent<BoxCollider>();
     box.isTrigger = true;
     box.size = glm::vec3(0.2f);
+    // A solid collider moved the same way, without a body, does not fire the trigger.
+    GameObject& solid = GameObject::Create("Solid", &player->transform());
+    solid.transform().SetLocalPosition({0.5f, 1, 0});
+    solid.AddComponent<BoxCollider>().size = glm::vec3(0.2f);
     player->GetComponent<CharacterController>()->SetEnabled(false);
     for (int i = 0; i < 80; ++i) {
         player->transform().Translate({0, 0, 0.1f});
