@@ -30,8 +30,7 @@ void Canvas::Awake() {
 
 Canvas* Canvas::ParentCanvas() const {
     for (const Transform* t = transform().parent(); t; t = t->parent())
-        for (Canvas* each : t->gameObject().GetComponents<Canvas>())
-            if (each->enabled()) return each;
+        if (Canvas* each = t->gameObject().GetComponent<Canvas>()) return each;
     return nullptr;
 }
 

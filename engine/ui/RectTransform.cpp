@@ -3,6 +3,7 @@
 #include <glm/common.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Register.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Screen.h"
@@ -35,11 +36,23 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 Canvas* RectTransform::canvas() const {
+    // A switched-off canvas hides everything below it, nested canvases included.
+    Canvas* nearest = nullptr;
     for (const Transform* t = &transform(); t; t = t->parent()) {
-        for (Canvas* each : t->gameObject().GetComponents<Canvas>())
-            if (each->enabled()) return each;
+        for (Canvas* each : t->gameObject().GetComponents<Canvas>()) {
+            if (!each->enabled()) return nullptr;
+            if (!nearest) nearest = each;
+        }
     }
-    return nullptr;
+    return nearest;
+}
+
+void RectTransform::Awake() {
+    // Content that lists RectTransform after a widget gets a second one, which nothing reads.
+    if (gameObject().GetComponents<RectTransform>().size() > 1)
+        Log::Warning(gameObject().Path() +
+                     ": more than one RectTransform; only the first places the widget (list "
+                     "RectTransform before the widgets in the content)");
 }
 
 RectTransform::Frame RectTransform::ComputeFrame() const {

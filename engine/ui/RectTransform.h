@@ -30,12 +30,15 @@ public:
     // Converts a screen point into this widget's own units (the units of LocalRect).
     glm::vec2 ScreenToLocal(glm::vec2 screenPoint) const;
 
-    // The nearest enabled canvas at or above this object; nullptr when the widget is on none.
+    // The nearest canvas at or above this object; nullptr when the widget is on none or a
+    // canvas above it is switched off.
     Canvas* canvas() const;
     // The RectTransform of the parent object, if it has one.
     RectTransform* parentRect() const;
 
 private:
+    void Awake() override;
+
     // The rectangle in own units and how those units map onto the screen.
     struct Frame {
         UiRect rect;

@@ -260,9 +260,24 @@ TEST_F(Widgets, TopmostWidgetTakesThePointer) {
     Click({300, 250});
     EXPECT_EQ(Get<PointerProbe>("Receiver").counted, 0);
 
+    // A switched-off canvas takes no pointers, like an inactive one.
+    Get<Canvas>("Overlay").SetEnabled(false);
+    EXPECT_EQ(&events.Raycast({300, 250})->gameObject(), world.Find("Canvas/Play"));
+    Get<Canvas>("Overlay").SetEnabled(true);
     world.Find("Overlay")->SetActive(false);
     EXPECT_EQ(&events.Raycast({300, 250})->gameObject(), world.Find("Canvas/Play"));
     EXPECT_EQ(events.Raycast({-5, 50}), nullptr);
+}
+
+TEST(WidgetContent, ASecondRectTransformIsReported) {
+    engine::testing::World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "Canvas", "components": [
+        {"type": "Canvas"}], "children": [{"name": "Late", "components": [
+        {"type": "Image"}, {"type": "RectTransform", "sizeDelta": [5, 5]}]}]}]})"));
+    bool reported = false;
+    for (const auto& line : world.log().Texts(LogLevel::Warning))
+        reported = reported || line.find("Canvas/Late: more than one RectTransform") == 0;
+    EXPECT_TRUE(reported);
 }
 
 TEST_F(Widgets, CanvasGroupAlphaMultipliesTheSubtree) {
