@@ -137,3 +137,17 @@ TEST(NavigationBuild, ScenesWithoutGeometryOrWithBadSettingsGetNoMesh) {
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("agent radius"), std::string::npos) << warnings[0];
 }
+
+TEST(NavigationBuild, AMeshColliderFloorIsWalkable) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [
+        {"name": "Ground", "scale": [2, 1, 2], "components": [
+            {"type": "MeshFilter", "mesh": "Plane"}, {"type": "MeshCollider"}]},
+        {"name": "Agent", "position": [-8, 0, -8], "components": [{"type": "NavMeshAgent"}]}]})"))
+        << world.log().Texts().back();
+    auto* agent = world.Find("Agent")->GetComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent->SetDestination({8, 0, 8}));
+    EXPECT_NEAR(agent->remainingDistance(), std::sqrt(2.0f) * 16.0f, 0.5f);
+    world.Step(600, 1.0f / 60.0f);
+    EXPECT_NEAR(world.Find("Agent")->transform().position().x, 8.0f, 0.05f);
+}
