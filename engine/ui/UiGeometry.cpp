@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/common.hpp>
 
 namespace engine {
 
@@ -25,13 +24,6 @@ RectPlacement TopLeftPlacement(const UiRect& parent, const UiRect& rect, glm::ve
     const glm::vec2 corner{parent.min.x, parent.max.y};
     p.anchoredPosition = rect.min + rect.size() * pivot - corner;
     return p;
-}
-
-UiRect ScaleAboutPivot(const UiRect& rect, glm::vec2 pivot, glm::vec2 scale) {
-    const glm::vec2 point = rect.min + rect.size() * pivot;
-    const glm::vec2 a = point + (rect.min - point) * scale;
-    const glm::vec2 b = point + (rect.max - point) * scale;
-    return {glm::min(a, b), glm::max(a, b)};
 }
 
 float CanvasScaleFactor(CanvasScaleMode mode, glm::vec2 screenSize, glm::vec2 referenceResolution,

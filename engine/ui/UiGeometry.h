@@ -44,14 +44,12 @@ struct RectPlacement {
     glm::vec2 sizeDelta{100.0f};
 };
 
+// The rectangle `placement` gives inside `parent`, in the parent's units.
 UiRect PlaceRect(const UiRect& parent, const RectPlacement& placement);
 
 // The placement that puts a widget exactly on `rect` with its anchors at the parent's top-left
 // corner, as layouts set their children (the pivot is kept).
 RectPlacement TopLeftPlacement(const UiRect& parent, const UiRect& rect, glm::vec2 pivot);
-
-// Scales `rect` about the point at `pivot` (a fraction of the rect): a widget's local scale.
-UiRect ScaleAboutPivot(const UiRect& rect, glm::vec2 pivot, glm::vec2 scale);
 
 // How a canvas maps its reference resolution to the screen.
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };

@@ -64,13 +64,6 @@ TEST(RectPlacement, TopLeftPlacementPutsTheRectBackExactly) {
     }
 }
 
-TEST(RectPlacement, ScaleIsAboutThePivot) {
-    const UiRect rect{{0, 0}, {100, 50}};
-    ExpectRect(ScaleAboutPivot(rect, {0.5f, 0.5f}, {2, 2}), {-50, -25}, {150, 75}, "centre");
-    ExpectRect(ScaleAboutPivot(rect, {0, 0}, {0.5f, 0.5f}), {0, 0}, {50, 25}, "corner");
-    ExpectRect(ScaleAboutPivot(rect, {0, 0}, {-1, 1}), {-100, 0}, {0, 50}, "mirrored");
-}
-
 TEST(CanvasScale, ReferenceResolutionStretchesToTheScreen) {
     const glm::vec2 reference{1920, 1080};
     const auto scale = [&](glm::vec2 screen, float match) {
