@@ -59,7 +59,6 @@ void Inventory::Start() {
 }
 
 void Inventory::OnDestroy() {
-    if (Instance == this) Instance = nullptr;
     if (!PickupButton || pickupListener == 0) return;
     if (auto* button = PickupButton->GetComponent<engine::Button>())
         button->onClick.RemoveListener(pickupListener);
