@@ -17,7 +17,10 @@ class Health;
 class FramerateCounter;
 
 // The pause menu and the modal message canvas. Either one open pauses the game (time scale 0)
-// and lowers the master volume; closing it resumes the game at full volume.
+// and lowers the master volume; closing it resumes the game at full volume. Neither counts the
+// other: closing one resumes the game even while the other is still shown. The "Pause Menu"
+// button toggles the menu (or only hides the controls picture when that is shown); "Cancel"
+// closes an open menu.
 class InGameMenuManager : public engine::Component {
     FACILITY_COMPONENT(InGameMenuManager, engine::Component)
 

@@ -27,9 +27,11 @@ public:
     bool CanProcessInput() const { return true; }
     // (MoveAxis.x, 0, MoveAxis.y), shortened to length 1 if longer.
     glm::vec3 GetMoveInput() const;
-    // Degrees-per-RotationSpeed of this frame's drag; not scaled by the frame time.
+    // This frame's turn in units of the controller's RotationSpeed: the drag in pixels times
+    // LookSensitivity / 100, not scaled by the frame time. A drag to the right is positive.
     float GetLookInputsHorizontal() const;
-    float GetLookInputsVertical() const;  // a drag upward gives a negative value (look up)
+    // The same for the pitch; a drag upward is negative (the camera looks up).
+    float GetLookInputsVertical() const;
     // Answers a pending crouch request once, clearing it.
     bool GetCrouchInputDownMobile();
     bool GetJumpInputDown() const;
