@@ -66,9 +66,20 @@ std::string NavMeshSettings::Problem() const {
     if (!std::isfinite(agentClimb) || agentClimb < 0) return "agent climb must not be negative";
     if (!std::isfinite(agentSlope) || agentSlope < 0 || agentSlope > 90)
         return "agent slope must be between 0 and 90 degrees";
-    if (!std::isfinite(cellSize) || cellSize < 0) return "cell size must not be negative";
-    if (!std::isfinite(cellHeight) || cellHeight < 0) return "cell height must not be negative";
+    if (!std::isfinite(cellSize) || (cellSize != 0 && (cellSize < 0.05f || cellSize > 5.0f)))
+        return "cell size must be between 0.05 and 5 (or 0 for the default)";
+    if (!std::isfinite(cellHeight) ||
+        (cellHeight != 0 && (cellHeight < 0.01f || cellHeight > 5.0f)))
+        return "cell height must be between 0.01 and 5 (or 0 for the default)";
     if (tileSize < 8 || tileSize > 1024) return "tile size must be between 8 and 1024 cells";
+    if (!std::isfinite(minRegionArea) || minRegionArea < 0)
+        return "minimum region area must not be negative";
+    // Recast keeps heights and radii in cells in 8 bits.
+    const float cs = cellSize > 0 ? cellSize : agentRadius * 0.5f;
+    const float ch = cellHeight > 0 ? cellHeight : cs * 0.5f;
+    if (cs < 0.05f) return "agent radius too small for the default cell size; set cellSize";
+    if (agentHeight / ch > 250 || agentClimb / ch > 250 || agentRadius / cs > 250)
+        return "agent size too large for the cell size";
     return {};
 }
 

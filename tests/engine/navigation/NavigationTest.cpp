@@ -129,13 +129,32 @@ TEST(NavigationBuild, ScenesWithoutGeometryOrWithBadSettingsGetNoMesh) {
         EXPECT_FALSE(NavigationService::Get().Mesh().IsBuilt());
         EXPECT_TRUE(world.log().Texts(LogLevel::Warning).empty());
     }
-    World bad;
-    ASSERT_TRUE(bad.LoadScene(R"({"settings": {"navigation": {"agentRadius": -1}}, "objects": [
-        {"name": "Floor", "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]}]})"));
-    EXPECT_FALSE(NavigationService::Get().Mesh().IsBuilt());
-    const auto warnings = bad.log().Texts(LogLevel::Warning);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("agent radius"), std::string::npos) << warnings[0];
+    // Settings a content file may get wrong: each is named and nothing is built.
+    const struct {
+        const char* settings;
+        const char* named;
+    } cases[] = {
+        {R"({"agentRadius": -1})", "agent radius"},
+        {R"({"agentSlope": 120})", "agent slope"},
+        {R"({"cellSize": 0.001})", "cell size"},
+        {R"({"cellHeight": 0.0001})", "cell height"},
+        {R"({"tileSize": 100000})", "tile size"},
+        {R"({"agentHeight": 1000})", "agent size"},
+        {R"({"agentRadius": "wide"})", "agentRadius must be a number"},
+    };
+    for (const auto& c : cases) {
+        World bad;
+        ASSERT_TRUE(bad.LoadScene(std::string(R"({"settings": {"navigation": )") + c.settings +
+                                  R"(}, "objects": [{"name": "Floor", "components": [
+                {"type": "BoxCollider", "size": [10, 1, 10]}]}]})"));
+        const bool built = NavigationService::Get().Mesh().IsBuilt();
+        const auto warnings = bad.log().Texts(LogLevel::Warning);
+        ASSERT_FALSE(warnings.empty()) << c.settings;
+        EXPECT_NE(warnings[0].find(c.named), std::string::npos) << warnings[0];
+        // A value of the wrong type is skipped and the default stands.
+        EXPECT_EQ(built, std::string(c.named).find("must be a number") != std::string::npos)
+            << c.settings;
+    }
 }
 
 TEST(NavigationBuild, AMeshColliderFloorIsWalkable) {
