@@ -1,5 +1,5 @@
 // Navigation costs: building the mesh of a 100 x 100 m floor with 200 obstacles, one path
-// query across it, and 100 agents walking it for one frame.
+// query across it, and 100 agents walking it for one frame (backend, and through the runtime).
 
 #include <benchmark/benchmark.h>
 
@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/GameObject.h"
 #include "engine/navigation/NavAgentMotion.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavigationService.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/testing/Testing.h"
 
 using namespace engine;
 
@@ -95,5 +100,44 @@ void BM_AgentsStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AgentsStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The same walk through the runtime: 100 NavMeshAgent objects on the level built from
+// BoxColliders, one frame per iteration (agents, turning, colliders following them).
+void BM_AgentComponentsFrame(benchmark::State& state) {
+    testing::World world;
+    world.LoadScene(R"({"objects": []})");
+    GameObject& floor = GameObject::Create("Floor");
+    floor.transform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<BoxCollider>().size = {100, 1, 100};
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> place(-48.0f, 48.0f), extent(0.5f, 3.0f);
+    for (int i = 0; i < 200; ++i) {
+        GameObject& box = GameObject::Create("Obstacle");
+        const glm::vec3 size(extent(random), extent(random) + 1.0f, extent(random));
+        box.transform().SetPosition({place(random), size.y * 0.5f, place(random)});
+        box.AddComponent<BoxCollider>().size = size;
+    }
+    NavigationService::Get().Rebuild();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 100; ++i) {
+        GameObject& walker = GameObject::Create("Walker");
+        walker.transform().SetPosition({place(random), 0, place(random)});
+        auto& agent = walker.AddComponent<NavMeshAgent>();
+        agent.stoppingDistance = 0.5f;
+        agent.SetDestination({place(random), 0, place(random)});
+        agents.push_back(&agent);
+    }
+    for (auto _ : state) {
+        world.Step(1, 1.0f / 60.0f);
+        for (NavMeshAgent* agent : agents)
+            if (agent->remainingDistance() <= agent->stoppingDistance)
+                agent->SetDestination({place(random), 0, place(random)});
+    }
+}
+BENCHMARK(BM_AgentComponentsFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
