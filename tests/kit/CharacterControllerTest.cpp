@@ -196,3 +196,15 @@ TEST_F(Player, DisabledControllerDoesNoPerFrameWork) {
     world.Step();
     EXPECT_TRUE(controller->IsCrouching());
 }
+
+TEST_F(Player, ASolidEnemyBodyBumpingThePlayerIsNotATouchThatHurts) {
+    engine::GameObject& monster = engine::GameObject::Create("Monster");
+    monster.tag = "enemy";
+    monster.transform().SetPosition({0, 1, 3});
+    monster.AddComponent<engine::BoxCollider>();
+    world.Step(3);
+    input->MoveAxis = {0, 1};  // walk into it
+    world.StepSeconds(1.0f);
+    EXPECT_LT(At().z, 2.6f);
+    EXPECT_FLOAT_EQ(health->CurrentHealth(), 100);
+}
