@@ -65,9 +65,9 @@ private:
 template <typename Face>
 SelectedTarget<Face> SelectedTarget<Face>::On(const engine::GameObject& object) {
     SelectedTarget selected;
-    for (const auto& component : object.Components()) {
-        if (auto* face = dynamic_cast<Face*>(component.get())) {
-            selected.owner = component.get();
+    for (engine::Component* component : object.GetComponents<engine::Component>()) {
+        if (auto* face = dynamic_cast<Face*>(component)) {
+            selected.owner = component;
             selected.face = face;
             return selected;
         }
