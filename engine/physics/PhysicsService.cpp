@@ -151,7 +151,11 @@ void PhysicsService::Place(Collider& collider) {
     ApplyIgnores(collider);
 }
 
+// Colliders of one object never meet each other; pairs asked for by IgnoreCollision neither.
 void PhysicsService::ApplyIgnores(Collider& collider) {
+    for (Collider* sibling : collider.gameObject().GetComponents<Collider>())
+        if (sibling != &collider && sibling->bodyId != kNoBody)
+            physicsWorld.IgnorePair(collider.bodyId, sibling->bodyId, true);
     std::erase_if(ignoredPairs, [](const auto& pair) { return !pair.first || !pair.second; });
     for (const auto& [a, b] : ignoredPairs) {
         if (a.get() != &collider && b.get() != &collider) continue;

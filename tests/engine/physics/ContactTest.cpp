@@ -142,6 +142,18 @@ TEST(Bullets, WithoutTheIgnoreTheShooterIsHit) {
               std::vector<std::string>{"hit Bullet"});
 }
 
+TEST_F(Contacts, CollidersOfOneObjectDoNotMeetEachOther) {
+    // A trigger and a solid box beside the player's own capsule.
+    auto& sense = player->AddComponent<BoxCollider>();
+    sense.isTrigger = true;
+    sense.center = {0, 1, 0};
+    player->AddComponent<BoxCollider>().center = {0, 1, 0.3f};
+    world.Step(2, kFrame);
+    EXPECT_TRUE(Calls(player).empty());
+    Walk(2.0f);  // the solid box does not hold the capsule back
+    EXPECT_GT(player->transform().position().z, 1.9f);
+}
+
 TEST(Bodies, GravityPullsASimulatedBodyOntoTheFloorAndKinematicOnesStay) {
     World world;
     ASSERT_TRUE(world.LoadScene(R"({"objects": [
