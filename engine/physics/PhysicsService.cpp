@@ -151,11 +151,22 @@ void PhysicsService::Place(Collider& collider) {
     ApplyIgnores(collider);
 }
 
-// Colliders of one object never meet each other; pairs asked for by IgnoreCollision neither.
+// Colliders of one object never meet each other, nor a character and the colliders it
+// carries below it (its own parts move with it); pairs asked for by IgnoreCollision neither.
 void PhysicsService::ApplyIgnores(Collider& collider) {
-    for (Collider* sibling : collider.gameObject().GetComponents<Collider>())
-        if (sibling != &collider && sibling->bodyId != kNoBody)
-            physicsWorld.IgnorePair(collider.bodyId, sibling->bodyId, true);
+    const auto ignore = [&](Collider* other) {
+        if (other != &collider && other->bodyId != kNoBody)
+            physicsWorld.IgnorePair(collider.bodyId, other->bodyId, true);
+    };
+    for (Collider* sibling : collider.gameObject().GetComponents<Collider>()) ignore(sibling);
+    if (collider.isCharacter) {
+        for (Collider* part : collider.gameObject().GetComponentsInChildren<Collider>(true))
+            ignore(part);
+    } else {
+        for (Transform* t = collider.transform().parent(); t; t = t->parent())
+            if (auto* carrier = t->gameObject().GetComponent<CharacterController>())
+                ignore(carrier);
+    }
     std::erase_if(ignoredPairs, [](const auto& pair) { return !pair.first || !pair.second; });
     for (const auto& [a, b] : ignoredPairs) {
         if (a.get() != &collider && b.get() != &collider) continue;

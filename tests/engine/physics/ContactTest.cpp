@@ -142,12 +142,16 @@ TEST(Bullets, WithoutTheIgnoreTheShooterIsHit) {
               std::vector<std::string>{"hit Bullet"});
 }
 
-TEST_F(Contacts, CollidersOfOneObjectDoNotMeetEachOther) {
+TEST_F(Contacts, ACharacterDoesNotMeetItsOwnColliders) {
     // A trigger and a solid box beside the player's own capsule.
     auto& sense = player->AddComponent<BoxCollider>();
     sense.isTrigger = true;
     sense.center = {0, 1, 0};
     player->AddComponent<BoxCollider>().center = {0, 1, 0.3f};
+    // And a part it carries, in front of it.
+    GameObject& gun = GameObject::Create("Gun", &player->transform());
+    gun.transform().SetLocalPosition({0, 1, 0.6f});
+    gun.AddComponent<BoxCollider>().size = glm::vec3(0.3f);
     world.Step(2, kFrame);
     EXPECT_TRUE(Calls(player).empty());
     Walk(2.0f);  // the solid box does not hold the capsule back
