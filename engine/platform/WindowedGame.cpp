@@ -173,9 +173,14 @@ int RunWindowed(Runtime& runtime, const WindowedOptions& options) {
     auto game = WindowedGame::Open(runtime, options, error);
     if (!game) {
         Log::Error(error);
+        SDL_Quit();
         return 1;
     }
-    return game->Run();
+    const int code = game->Run();
+    game.reset();
+    AudioSystem::current().SetDevice(nullptr);
+    SDL_Quit();
+    return code;
 }
 
 }  // namespace engine
