@@ -13,7 +13,7 @@ struct WindowedOptions {
     bool fullscreen = false;
     bool mute = false;                     // no sound device at all
     int frames = 0;                        // 0: until the game quits
-    std::filesystem::path screenshotPath;  // when set: a PNG of the last of `frames` frames
+    std::filesystem::path screenshotPath;  // a PNG of the last of `frames` frames (or the first)
     bool fixedFrameTime = false;           // each frame counts 1/60 s, run as fast as it draws
     WindowSettings window;                 // size, title, vsync (`fullscreen` above wins)
 };

@@ -144,7 +144,10 @@ bool WindowedGame::RunFrame() {
     clock += frameTime;
 
     const bool last = options.frames > 0 && framesRun + 1 >= options.frames;
-    if (last && !options.screenshotPath.empty()) RequestScreenshot(options.screenshotPath);
+    // Without a frame count the picture is of the first frame, and the game goes on.
+    const int shotFrame = options.frames > 0 ? options.frames : 1;
+    if (framesRun + 1 == shotFrame && !options.screenshotPath.empty())
+        RequestScreenshot(options.screenshotPath);
 
     runtime.Step(static_cast<float>(frameTime));
     ++framesRun;
