@@ -274,7 +274,7 @@ void Renderer::EnsureOutlineTargets() {
     outlineSize = size;
 }
 
-void Renderer::DrawOutlines(const SceneDraw& scene) {
+void Renderer::DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport) {
     float width = 0;
     for (const MeshDraw& draw : scene.meshes)
         if (draw.outline) width = std::max(width, draw.outlineWidth);
@@ -286,7 +286,8 @@ void Renderer::DrawOutlines(const SceneDraw& scene) {
 
     // The highlighted shapes, in their outline colours, seen through everything.
     glBindFramebuffer(GL_FRAMEBUFFER, outlineFramebuffers[0]);
-    glViewport(0, 0, size.x, size.y);
+    // The camera's part of the screen, so the mask lines up with what it drew.
+    glViewport(viewport.x, viewport.y, viewport.z, viewport.w);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
@@ -305,6 +306,7 @@ void Renderer::DrawOutlines(const SceneDraw& scene) {
         ++stats.drawCalls;
     }
 
+    glViewport(0, 0, size.x, size.y);
     // Grow it sideways, then up and down, keeping only the ring outside the shapes.
     glBindVertexArray(emptyVao);
     dilateProgram->Use();
@@ -358,7 +360,7 @@ void Renderer::DrawScene(const SceneDraw& scene) {
     glClear(GL_DEPTH_BUFFER_BIT | (scene.camera.clearColor ? GL_COLOR_BUFFER_BIT : 0));
     glDisable(GL_SCISSOR_TEST);
     DrawMeshes(scene, lightViewProjection, shadowed);
-    DrawOutlines(scene);
+    DrawOutlines(scene, {x, y, w, h});
     glViewport(0, 0, size.x, size.y);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 
@@ -54,7 +55,7 @@ private:
     bool Init(std::string& error);
     void DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProjection);
     void DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProjection, bool shadowed);
-    void DrawOutlines(const SceneDraw& scene);
+    void DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport);
     void EnsureOutlineTargets();
 
     std::unique_ptr<GpuCache> cache;
