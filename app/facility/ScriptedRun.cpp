@@ -58,8 +58,9 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
     std::string text;
     int number = 0;
     static const std::vector<std::pair<std::string, size_t>> kArity = {
-        {"wait", 2}, {"frames", 2}, {"tap", 2},        {"hold", 3},         {"click", 3},
-        {"drag", 7}, {"send", 0},   {"expect-log", 0}, {"expect-scene", 2}, {"quit", 1}};
+        {"wait", 2},  {"frames", 2}, {"tap", 2},        {"hold", 3},         {"click", 3},
+        {"drag", 7},  {"send", 0},   {"expect-log", 0}, {"expect-scene", 2}, {"quit", 1},
+        {"touch", 4}, {"move", 4},   {"release", 2},    {"where", 2},        {"expect-active", 3}};
     while (std::getline(in, text)) {
         ++number;
         auto words = Words(text);
@@ -166,6 +167,39 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
         drag = std::make_unique<Drag>(
             Drag{static_cast<int>(v[0]), v[1], v[2], v[3], v[4], FramesFor(v[5], frameTime), 0});
         scripted.TouchBegin(drag->id, {v[1], v[2]});
+    } else if (w[0] == "touch" || w[0] == "move") {
+        float id = 0;
+        if (!Number(w[1], id) || !Number(w[2], a) || !Number(w[3], b))
+            return Fail(c, "takes an id and a point");
+        if (w[0] == "touch")
+            scripted.TouchBegin(static_cast<int>(id), {a, b});
+        else
+            scripted.TouchMove(static_cast<int>(id), {a, b});
+        waitFrames = 1;
+    } else if (w[0] == "release") {
+        if (!Number(w[1], a)) return Fail(c, "release takes an id");
+        scripted.TouchEnd(static_cast<int>(a));
+        waitFrames = 1;
+    } else if (w[0] == "expect-active") {
+        engine::GameObject* found = nullptr;
+        runtime.ForEachObject(
+            [&](engine::GameObject& o) {
+                if (!found && o.name == w[1]) found = &o;
+            },
+            true);
+        if (!found) return Fail(c, "no object \"" + w[1] + "\"");
+        const bool wanted = w[2] == "yes";
+        if (found->activeInHierarchy() != wanted)
+            Fail(c, "\"" + w[1] + "\" is " + (found->activeInHierarchy() ? "active" : "inactive"));
+    } else if (w[0] == "where") {
+        engine::GameObject* target = engine::GameObject::Find(w[1]);
+        if (!target) return Fail(c, "no active object \"" + w[1] + "\"");
+        const glm::vec3 p = target->transform().position();
+        const glm::vec3 e = target->transform().eulerAngles();
+        char text[160];
+        std::snprintf(text, sizeof text, "%s at (%.2f, %.2f, %.2f) facing %.1f", w[1].c_str(), p.x,
+                      p.y, p.z, e.y);
+        engine::Log::Info(text);
     } else if (w[0] == "send") {
         engine::GameObject* target = engine::GameObject::Find(w[1]);
         if (!target) return Fail(c, "no active object \"" + w[1] + "\"");

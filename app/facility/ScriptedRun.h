@@ -20,6 +20,9 @@ class Runtime;
 //   hold KEY SECONDS        held, then released
 //   click X Y               a mouse press and release at a screen point (pixels, from bottom left)
 //   drag ID X0 Y0 X1 Y1 SECONDS   a touch moving from one point to another
+//   touch ID X Y / move ID X Y / release ID   a finger put down, moved and lifted
+//   where OBJECT            logs the position of a named active object
+//   expect-active OBJECT yes|no   fails the run unless the named object is (not) active
 //   send OBJECT OPERATION [ARG]   an operation by name on a named active object (debug helper)
 //   expect-log TEXT         fails the run unless the log has had this exact line
 //   expect-scene NAME       fails the run unless NAME is the active scene

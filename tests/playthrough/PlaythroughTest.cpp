@@ -1,0 +1,62 @@
+// The whole game, played by the real program from a new game to the ending with scripted touch
+// and key input, as a player would: menu, pick-ups, doors, generator, cut-scene, menu again.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+struct GameRun {
+    int status = -1;
+    std::string output;
+};
+
+GameRun RunGame(const std::string& arguments) {
+    GameRun run;
+    const std::string command = std::string(FACILITY_BINARY) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer{};
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        run.output.append(buffer.data(), n);
+    run.status = pclose(pipe);
+    return run;
+}
+
+size_t LineAt(const std::string& output, const std::string& line, size_t from = 0) {
+    size_t at = from;
+    while ((at = output.find(line, at)) != std::string::npos) {
+        const bool starts = at == 0 || output[at - 1] == '\n';
+        const bool ends = at + line.size() == output.size() || output[at + line.size()] == '\n';
+        if (starts && ends) return at;
+        at += line.size();
+    }
+    return std::string::npos;
+}
+
+TEST(Playthrough, FromANewGameToTheEndingAndBackToTheMenu) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("facility-playthrough-" + std::to_string(std::random_device{}()));
+    const GameRun run =
+        RunGame("--headless --data-dir " + data.string() + " --script " PLAYTHROUGH_SCRIPT);
+    EXPECT_EQ(run.status, 0) << run.output;
+
+    const size_t saved = LineAt(run.output, "saved");
+    const size_t final =
+        LineAt(run.output, "Get final scene animate", saved == std::string::npos ? 0 : saved);
+    const size_t deleted =
+        LineAt(run.output, "file deleted", final == std::string::npos ? 0 : final);
+    EXPECT_NE(saved, std::string::npos) << run.output;
+    EXPECT_NE(final, std::string::npos) << "the cut-scene starts after a save\n" << run.output;
+    EXPECT_NE(deleted, std::string::npos) << "the ending deletes the save\n" << run.output;
+    EXPECT_NE(run.output.find("active scene \"Menu\""), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(data / "zero1.dat"));
+    std::filesystem::remove_all(data);
+}
+
+}  // namespace
