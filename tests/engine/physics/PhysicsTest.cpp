@@ -213,8 +213,9 @@ TEST_F(PhysicsQueries, PrimitivesCarryMeshRendererAndTheMatchingCollider) {
         ASSERT_TRUE(Physics::Raycast({x, 5, 0}, {0, -1, 0}, hit, 10)) << c.name;
         EXPECT_NEAR(hit.point.y, c.top, 1e-2f) << c.name;
         EXPECT_EQ(hit.gameObject, &object);
-        if (c.type == PrimitiveType::Plane)  // a mesh is met from the front only
+        if (c.type == PrimitiveType::Plane) {  // a mesh is met from the front only
             EXPECT_FALSE(Physics::Raycast({x, -5, 0}, {0, 1, 0}, 10));
+        }
         Destroy(object);
         world.Step();
         x += 20;
