@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <fstream>
 
+#include "engine/Application.h"
 #include "engine/Register.h"
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/WindowedGame.h"
@@ -272,6 +273,66 @@ TEST_F(WindowedGameTest, OnlyCamerasOnActiveObjectsDraw) {
         cutScene->SetActive(c.cutScene);
         EXPECT_EQ(At(Screenshot(), 160, 120), c.background) << c.player << c.cutScene;
     }
+}
+
+TEST_F(WindowedGameTest, F12WritesAScreenshotIntoTheDataFolder) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_F12;
+    Push(e);
+    game->RunFrame();
+    const auto folder = std::filesystem::path(Application::persistentDataPath()) / "screenshots";
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    int pictures = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string error;
+        const auto image = LoadBitmapFile(entry.path(), error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(At(*image, 91, 120), (Rgb{255, 0, 0}));
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 1);
+}
+
+class ScreenshotRunTest : public WindowedGameTest {
+protected:
+    // A fresh game that runs `frames` frames and then writes `file`.
+    int RunFor(int frames, const std::filesystem::path& file) {
+        game.reset();
+        WindowedOptions options;
+        options.window.width = kWidth;
+        options.window.height = kHeight;
+        options.window.hidden = true;
+        options.window.vsync = false;
+        options.fixedFrameTime = true;
+        options.mute = true;
+        options.frames = frames;
+        options.screenshotPath = file;
+        std::string error;
+        game = WindowedGame::Open(world->runtime(), options, error);
+        EXPECT_TRUE(game) << error;
+        return game ? game->Run() : -1;
+    }
+};
+
+TEST_F(ScreenshotRunTest, FramesThenAPictureOrAnErrorNamingThePath) {
+    const uint64_t before = world->runtime().time().frameCount;
+    const auto file = world->scratch() / "deep" / "folder" / "shot.png";
+    EXPECT_EQ(RunFor(3, file), 0);
+    EXPECT_EQ(world->runtime().time().frameCount, before + 3);
+    std::string error;
+    const auto image = LoadBitmapFile(file, error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(At(*image, 229, 120), (Rgb{0, 255, 0}));
+
+    // A folder where the file should go cannot be written over.
+    const auto blocked = world->scratch() / "blocked.png";
+    std::filesystem::create_directories(blocked);
+    EXPECT_EQ(RunFor(2, blocked), 1);
+    bool named = false;
+    for (const std::string& line : world->log().Texts(LogLevel::Error))
+        named = named || line.find(blocked.string() + ": cannot write") != std::string::npos;
+    EXPECT_TRUE(named) << ::testing::PrintToString(world->log().Texts());
 }
 
 TEST_F(WindowedGameTest, LostContextKeepsTheGameRunningAndDrawingComesBack) {
