@@ -103,7 +103,7 @@ void NavAgentMotion::StraightPath(std::vector<glm::vec3>& corners) const {
 float NavAgentMotion::RemainingDistance() const {
     if (!hasPath) return 0.0f;
     if (remainingKnown) return remaining;
-    thread_local std::vector<glm::vec3> corners;
+    std::vector<glm::vec3>& corners = scratch;
     StraightPath(corners);
     remaining = 0.0f;
     for (size_t i = 1; i < corners.size(); ++i)
@@ -113,7 +113,7 @@ float NavAgentMotion::RemainingDistance() const {
 }
 
 glm::vec3 NavAgentMotion::SteeringTarget() const {
-    thread_local std::vector<glm::vec3> corners;
+    std::vector<glm::vec3>& corners = scratch;
     StraightPath(corners);
     return corners.size() > 1 ? corners[1] : position;
 }
@@ -124,7 +124,7 @@ void NavAgentMotion::Step(float dt, const NavAgentParams& params) {
         speed = 0.0f;
         return;
     }
-    thread_local std::vector<glm::vec3> corners;
+    std::vector<glm::vec3>& corners = scratch;
     StraightPath(corners);
     float left = 0.0f;
     for (size_t i = 1; i < corners.size(); ++i) left += glm::distance(corners[i - 1], corners[i]);

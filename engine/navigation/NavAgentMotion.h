@@ -59,6 +59,7 @@ private:
     float speed = 0.0f;
     bool onMesh = false;
     bool hasPath = false;
+    mutable std::vector<glm::vec3> scratch;  // corners of the straight path, reused
     mutable bool remainingKnown = false;
     mutable float remaining = 0.0f;
 };

@@ -48,7 +48,7 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& centre, float rad
                                               QueryTriggerInteraction triggers) {
     PhysicsService& physics = PhysicsService::Get();
     physics.Sync();
-    thread_local std::vector<BodyId> bodies;
+    std::vector<BodyId>& bodies = physics.overlapScratch;
     physics.world().OverlapSphere(centre, radius, layerMask, HitTriggers(physics, triggers),
                                   bodies);
     std::vector<Collider*> found;

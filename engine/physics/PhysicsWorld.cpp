@@ -659,7 +659,7 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t
                                  bool hitTriggers, std::vector<BodyId>& out) const {
     out.clear();
     if (!Finite(centre) || !(radius >= 0) || !std::isfinite(radius)) return;
-    thread_local std::vector<const btCollisionObject*> candidates;
+    std::vector<const btCollisionObject*>& candidates = overlapCandidates;
     candidates.clear();
     CandidateCollector collector(candidates);
     const btVector3 extent(radius, radius, radius);

@@ -162,6 +162,7 @@ private:
     // Pairs touching after the last step, key = (low id << 32) | high id.
     std::unordered_map<uint64_t, PairState> touching;
     std::vector<ContactEvent> events;
+    mutable std::vector<const btCollisionObject*> overlapCandidates;  // reused by each overlap
 
     friend struct PhysicsFilter;
 };
