@@ -13,6 +13,7 @@
 #include "engine/testing/Testing.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Screen.h"
+#include "engine/ui/Toggle.h"
 
 namespace engine {
 namespace {
@@ -152,6 +153,60 @@ TEST_F(CollectorTest, WidgetsDrawBySortOrderThenTreeOrderWithGroupAlphaAndScaled
 
     const QuadDraw& fade = overlay.quads[overlay.order[3].index];
     EXPECT_EQ(fade.color, glm::vec4(0, 0, 0, 1)) << "the higher sort order draws last, on top";
+}
+
+// The widgets the player works are pictures that their state moves: the slider's fill, the
+// toggle's tick, the joystick's handle.
+TEST_F(CollectorTest, SliderFillToggleTickAndJoystickHandleFollowTheirState) {
+    ASSERT_TRUE(world->LoadScene(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "RectTransform"},
+        {"type": "Canvas", "referenceResolution": [800, 600]}],
+       "children": [
+        {"name": "Slider", "components": [{"type": "RectTransform", "sizeDelta": [200, 20]},
+          {"type": "Slider", "fillRect": "Canvas/Slider/Fill", "value": 0.25}],
+         "children": [{"name": "Fill", "components": [{"type": "RectTransform", "sizeDelta": [0, 0]},
+           {"type": "Image", "color": [0, 1, 0, 1]}]}]},
+        {"name": "Toggle", "components": [{"type": "RectTransform"},
+          {"type": "Toggle", "graphic": "Canvas/Toggle/Tick", "isOn": false}],
+         "children": [{"name": "Tick", "components": [{"type": "RectTransform"},
+           {"type": "Image", "color": [1, 0, 0, 1]}]}]},
+        {"name": "Stick", "components": [
+          {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [100, 100],
+           "sizeDelta": [100, 100]},
+          {"type": "Image", "color": [0.2, 0.2, 0.2, 1]},
+          {"type": "Joystick", "handle": "Canvas/Stick/Handle"}],
+         "children": [{"name": "Handle", "components": [{"type": "RectTransform", "sizeDelta": [40, 40]},
+           {"type": "Image", "color": [1, 1, 1, 1]}]}]}]}]})"))
+        << ::testing::PrintToString(world->log().Texts());
+    world->Step();
+    UiCollector collector(bitmaps);
+    auto quadColored = [](const OverlayDraw& overlay, glm::vec4 color) -> const QuadDraw* {
+        for (const QuadDraw& q : overlay.quads)
+            if (q.color == color) return &q;
+        return nullptr;
+    };
+
+    OverlayDraw overlay = collector.Collect({1600, 1200});
+    const QuadDraw* fill = quadColored(overlay, {0, 1, 0, 1});
+    ASSERT_TRUE(fill);
+    EXPECT_FLOAT_EQ(fill->rect.width, 100) << "a quarter of the 400-pixel bar";
+    EXPECT_FALSE(quadColored(overlay, {1, 0, 0, 1})) << "the tick of a toggle that is off";
+    const QuadDraw* handle = quadColored(overlay, {1, 1, 1, 1});
+    ASSERT_TRUE(handle);
+    const glm::vec2 rest{handle->rect.x, handle->rect.y};
+
+    // Drag the stick right: its handle follows, and the tick shows once the toggle is on.
+    world->Find("Canvas/Toggle")->GetComponent<Toggle>()->SetIsOn(true);
+    world->input().PointerDown(0, {200, 200});
+    world->Step();
+    world->input().PointerMove(0, {300, 200});
+    world->Step();
+    overlay = collector.Collect({1600, 1200});
+    EXPECT_TRUE(quadColored(overlay, {1, 0, 0, 1}));
+    handle = quadColored(overlay, {1, 1, 1, 1});
+    ASSERT_TRUE(handle);
+    EXPECT_GT(handle->rect.x, rest.x);
+    EXPECT_FLOAT_EQ(handle->rect.y, rest.y);
 }
 
 }  // namespace
