@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
+#include "ContentCheck.h"
 #include "ScriptedRun.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -80,6 +81,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "facility: %s/build.json lists no scenes\n",
                      line.content.string().c_str());
         return 1;
+    }
+    if (line.checkContent) {
+        const auto problems = CheckContent(runtime);
+        for (const auto& problem : problems) std::fprintf(stderr, "%s\n", problem.c_str());
+        std::printf("%zu scenes checked, %zu problems\n", runtime.BuildList().size(),
+                    problems.size());
+        return problems.empty() ? 0 : 1;
     }
     const std::string first = line.scene ? *line.scene : runtime.BuildList().front();
     if (!runtime.LoadSceneNow(first)) {

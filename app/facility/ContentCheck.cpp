@@ -1,0 +1,121 @@
+#include "ContentCheck.h"
+
+#include <map>
+#include <set>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "game/facility/CheckListController.h"
+#include "game/facility/ChecklistItem.h"
+#include "game/facility/InteractiveGeneratorItem.h"
+#include "game/items/Inventory.h"
+#include "game/items/InventoryItem.h"
+#include "game/items/InventoryWindow.h"
+#include "game/items/QuestItem.h"
+#include "game/story/AudioManager2.h"
+
+namespace {
+
+// Every name the game's code plays through the sound registry.
+const char* const kPlayedSounds[] = {"pickup",        "open_door",  "kran1",      "kran2",
+                                     "scream_1",      "scream_2",   "scream_3",   "final",
+                                     "vopl",          "bg_music_1", "bg_music_2", "scary_moment_1",
+                                     "scary_moment_2"};
+
+bool IsPart(ItemType kind) {
+    return static_cast<int>(kind) >= 1 && static_cast<int>(kind) <= 6;
+}
+bool IsCard(ItemType kind) {
+    return static_cast<int>(kind) >= 7 && static_cast<int>(kind) <= 9;
+}
+
+void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
+    auto problem = [&](const std::string& text) {
+        problems.push_back("scene " + scene + ": " + text);
+    };
+
+    // Saved maps are keyed by object name: names must be unique within their kind.
+    std::set<std::string> questNames;
+    for (QuestItem* quest : engine::FindObjectsOfType<QuestItem>(true)) {
+        if (!questNames.insert(quest->name()).second)
+            problem("two quest items are named \"" + quest->name() +
+                    "\"; a save cannot tell them apart");
+        if (!quest->item) {
+            problem("quest item \"" + quest->gameObject().Path() + "\" gives no item");
+            continue;
+        }
+        const int kind = static_cast<int>(quest->item->ItemType);
+        if (kind < 1 || kind > 9)
+            problem("quest item \"" + quest->gameObject().Path() + "\" gives an item of kind " +
+                    std::to_string(kind) +
+                    ", which cannot be carried (its icon cannot be found on load)");
+    }
+
+    std::set<std::string> slotNames;
+    std::map<int, int> slotsOfKind;
+    for (InteractiveGeneratorItem* slot :
+         engine::FindObjectsOfType<InteractiveGeneratorItem>(true)) {
+        if (!slotNames.insert(slot->name()).second)
+            problem("two generator slots are named \"" + slot->name() +
+                    "\"; a save cannot tell them apart");
+        if (!IsPart(slot->ItemType))
+            problem("generator slot \"" + slot->gameObject().Path() + "\" takes no generator part");
+        ++slotsOfKind[static_cast<int>(slot->ItemType)];
+    }
+
+    if (CheckListController* checklist = engine::FindObjectOfType<CheckListController>(true)) {
+        std::map<int, int> rowsOfKind;
+        for (const auto& row : checklist->ChecklistItems)
+            if (row) ++rowsOfKind[static_cast<int>(row->ItemType)];
+        if (rowsOfKind[static_cast<int>(ItemType::Generator)] != 1)
+            problem("the checklist needs exactly one generator row");
+        for (int card = 7; card <= 9; ++card)
+            if (rowsOfKind[card] != 1)
+                problem("the checklist needs one row for the level " + std::to_string(card - 6) +
+                        " card");
+        for (const auto& [kind, count] : slotsOfKind)
+            if (rowsOfKind[kind] < count)
+                problem("the checklist has " + std::to_string(rowsOfKind[kind]) + " rows of kind " +
+                        std::to_string(kind) + " for " + std::to_string(count) + " slots");
+    } else if (!slotsOfKind.empty()) {
+        problem("a generator without a checklist");
+    }
+
+    if (Inventory* inventory = engine::FindObjectOfType<Inventory>(true)) {
+        for (InventoryWindow* window : engine::FindObjectsOfType<InventoryWindow>(true))
+            if (window->transform().childCount() < inventory->inventioryMaxSize)
+                problem("the inventory window \"" + window->gameObject().Path() + "\" has " +
+                        std::to_string(window->transform().childCount()) + " slots for " +
+                        std::to_string(inventory->inventioryMaxSize) + " items");
+    }
+
+    const auto registries = engine::FindObjectsOfType<AudioManager2>(true);
+    if (!registries.empty()) {
+        std::set<std::string> names;
+        for (const Sound& sound : registries.front()->sounds) {
+            names.insert(sound.name);
+            if (!sound.clip) problem("sound \"" + sound.name + "\" has no clip");
+        }
+        for (const char* played : kPlayedSounds)
+            if (!names.count(played))
+                problem("the sound registry has no \"" + std::string(played) + "\"");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> CheckContent(engine::Runtime& runtime) {
+    std::vector<std::string> problems;
+    for (const std::string& scene : runtime.BuildList()) {
+        engine::Log::Capture capture;
+        if (!runtime.LoadSceneNow(scene)) {
+            for (const auto& line : capture.Texts(engine::LogLevel::Error))
+                problems.push_back(line);
+            continue;
+        }
+        CheckScene(scene, problems);
+        for (const auto& line : capture.Texts(engine::LogLevel::Error))
+            problems.push_back("scene " + scene + ": " + line);
+    }
+    return problems;
+}

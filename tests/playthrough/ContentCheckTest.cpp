@@ -1,0 +1,60 @@
+// `facility --check-content` on the shipped content and on content that breaks what the game
+// relies on (names a save keys by, checklist rows, the sound registry, carried kinds).
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct CheckRun {
+    int status = -1;
+    std::string output;
+};
+
+CheckRun Check(const std::filesystem::path& content) {
+    CheckRun run;
+    const std::string command =
+        std::string(FACILITY_BINARY) + " --check-content --content " + content.string() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buffer{};
+    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
+        run.output.append(buffer.data(), n);
+    run.status = pclose(pipe);
+    return run;
+}
+
+TEST(ContentCheck, TheShippedContentHoldsEveryInvariant) {
+    const CheckRun run = Check(FACILITY_CONTENT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("2 scenes checked, 0 problems"), std::string::npos) << run.output;
+}
+
+TEST(ContentCheck, BrokenInvariantsAreEachNamed) {
+    const auto root = std::filesystem::temp_directory_path() / "content";
+    std::filesystem::create_directories(root / "scenes");
+    for (const char* shared : {"items", "sprites", "sounds"})
+        std::filesystem::create_directory_symlink(std::filesystem::path(FACILITY_CONTENT) / shared,
+                                                  root / shared);
+    std::ofstream(root / "build.json") << R"({"scenes": ["Bad"]})";
+    std::ofstream(root / "scenes/Bad.json") << R"({"objects": [
+        {"name": "Gear", "components": [{"type": "BoxCollider"}, {"type": "QuestItem", "item": "items/SmallGear.json"}]},
+        {"name": "Gear", "components": [{"type": "BoxCollider"}, {"type": "QuestItem", "item": "items/BigGear.json"}]},
+        {"name": "Generator", "components": [{"type": "GeneratorInteraction"}], "children": [
+            {"name": "Slot", "active": false, "components": [{"type": "InteractiveGeneratorItem", "ItemType": 2}]},
+            {"name": "Slot", "active": false, "components": [{"type": "InteractiveGeneratorItem", "ItemType": 2}]}]},
+        {"name": "Sounds", "components": [{"type": "AudioManager2", "sounds": [{"name": "pickup", "clip": "sounds/pickup.wav"}]}]}
+    ]})";
+    const CheckRun run = Check(root);
+    EXPECT_NE(run.status, 0);
+    for (const char* expected :
+         {"two quest items are named \"Gear\"", "two generator slots are named \"Slot\"",
+          "a generator without a checklist", "the sound registry has no \"open_door\""})
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+}
+
+}  // namespace
