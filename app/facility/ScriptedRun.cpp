@@ -58,9 +58,10 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
     std::string text;
     int number = 0;
     static const std::vector<std::pair<std::string, size_t>> kArity = {
-        {"wait", 2},  {"frames", 2}, {"tap", 2},        {"hold", 3},         {"click", 3},
-        {"drag", 7},  {"send", 0},   {"expect-log", 0}, {"expect-scene", 2}, {"quit", 1},
-        {"touch", 4}, {"move", 4},   {"release", 2},    {"where", 2},        {"expect-active", 3}};
+        {"wait", 2},         {"frames", 2}, {"tap", 2},           {"hold", 3},
+        {"click", 3},        {"drag", 7},   {"send", 0},          {"expect-log", 0},
+        {"expect-scene", 2}, {"quit", 1},   {"touch", 4},         {"move", 4},
+        {"release", 2},      {"where", 2},  {"expect-active", 3}, {"screenshot", 2}};
     while (std::getline(in, text)) {
         ++number;
         auto words = Words(text);
@@ -191,6 +192,8 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
         const bool wanted = w[2] == "yes";
         if (found->activeInHierarchy() != wanted)
             Fail(c, "\"" + w[1] + "\" is " + (found->activeInHierarchy() ? "active" : "inactive"));
+    } else if (w[0] == "screenshot") {
+        screenshots.emplace_back(w[1]);
     } else if (w[0] == "where") {
         engine::GameObject* target = engine::GameObject::Find(w[1]);
         if (!target) return Fail(c, "no active object \"" + w[1] + "\"");

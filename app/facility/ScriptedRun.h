@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Log.h"
@@ -23,6 +24,7 @@ class Runtime;
 //   touch ID X Y / move ID X Y / release ID   a finger put down, moved and lifted
 //   where OBJECT            logs the position of a named active object
 //   expect-active OBJECT yes|no   fails the run unless the named object is (not) active
+//   screenshot PATH         a picture of the next frame (in the window; ignored headless)
 //   send OBJECT OPERATION [ARG]   an operation by name on a named active object (debug helper)
 //   expect-log TEXT         fails the run unless the log has had this exact line
 //   expect-scene NAME       fails the run unless NAME is the active scene
@@ -37,6 +39,8 @@ public:
     void BeforeFrame(engine::Runtime& runtime, float frameTime);
     bool Finished() const { return cursor >= commands.size() && waitFrames == 0 && !drag; }
     bool Succeeded() const { return failures == 0; }
+    // The pictures asked for since the last call.
+    std::vector<std::filesystem::path> TakeScreenshots() { return std::exchange(screenshots, {}); }
 
 private:
     struct Command {
@@ -59,6 +63,7 @@ private:
     int failures = 0;
     std::vector<std::pair<engine::KeyCode, int>> heldKeys;  // key, frames left
     std::unique_ptr<Drag> drag;
+    std::vector<std::filesystem::path> screenshots;
     engine::ScriptedInput scripted;
     engine::Log::Capture capture;
 };

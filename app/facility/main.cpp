@@ -106,9 +106,20 @@ int main(int argc, char** argv) {
     options.fullscreen = line.fullscreen;
     options.mute = line.mute;
     options.frames = line.frames;
-    if (line.screenshot) {
-        options.screenshotPath = *line.screenshot;
-        options.fixedFrameTime = true;  // the same frames every run, however fast it draws
+    // Pictures and scripted runs want the same frames every run, however fast it draws.
+    options.fixedFrameTime = line.screenshot || line.script;
+    if (line.screenshot) options.screenshotPath = *line.screenshot;
+    std::unique_ptr<ScriptedRun> script;
+    if (line.script) {
+        script = ScriptedRun::Load(*line.script);
+        if (!script) return 1;
+        options.input = &script->input();
+        options.beforeFrame = [&script, &line](engine::Runtime& game, float frameTime) {
+            if (script->Finished() && line.frames == 0) game.Quit();
+            script->BeforeFrame(game, frameTime);
+            return script->TakeScreenshots();
+        };
     }
-    return engine::RunWindowed(runtime, options);
+    const int code = engine::RunWindowed(runtime, options);
+    return code != 0 ? code : (script && !script->Succeeded() ? 1 : 0);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "engine/platform/Window.h"
 
 namespace engine {
 
 class Runtime;
+class InputSource;
 
 // How the game runs in its window.
 struct WindowedOptions {
@@ -16,6 +19,10 @@ struct WindowedOptions {
     std::filesystem::path screenshotPath;  // a PNG of the last of `frames` frames (or the first)
     bool fixedFrameTime = false;           // each frame counts 1/60 s, run as fast as it draws
     WindowSettings window;                 // size, title, vsync (`fullscreen` above wins)
+    // A scripted run: the input comes from here instead of the devices, and `beforeFrame` runs
+    // before each frame, returning the screenshots to take of that frame.
+    InputSource* input = nullptr;
+    std::function<std::vector<std::filesystem::path>(Runtime&, float frameTime)> beforeFrame;
 };
 
 // The entry point of the windowed game: runs `runtime` (its first scene loaded) until it

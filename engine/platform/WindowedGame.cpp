@@ -43,7 +43,7 @@ std::unique_ptr<WindowedGame> WindowedGame::Open(Runtime& runtime, const Windowe
     game->service->Attach(game->gpu.get(), game->win->DrawableSize());
     // The first scene loaded before the service existed.
     ApplySceneRenderSettings(runtime.activeScene());
-    runtime.SetInputSource(&game->deviceInput);
+    runtime.SetInputSource(options.input ? options.input : &game->deviceInput);
     // Pointer events reach widgets through the event system; sound goes out through SDL.
     runtime.GetService<EventSystem>();
     AudioSystem::current().SetDevice(AudioOutput::Open(SoundMixer::kDefaultRate, options.mute));
@@ -149,6 +149,9 @@ bool WindowedGame::RunFrame() {
     if (framesRun + 1 == shotFrame && !options.screenshotPath.empty())
         RequestScreenshot(options.screenshotPath);
 
+    if (options.beforeFrame)
+        for (auto& file : options.beforeFrame(runtime, static_cast<float>(frameTime)))
+            RequestScreenshot(std::move(file));
     runtime.Step(static_cast<float>(frameTime));
     ++framesRun;
 
