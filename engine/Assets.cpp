@@ -38,8 +38,12 @@ void Sprite::Decode() const {
             return;
         }
         if (data) stbi_image_free(data);
-        Log::Warning("Sprite \"" + contentPath + "\" cannot be decoded (" +
-                     (stbi_failure_reason() ? stbi_failure_reason() : "unknown error") +
+        std::error_code error;
+        const std::string reason =
+            !std::filesystem::is_regular_file(file, error)
+                ? "file not found"
+                : (stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
+        Log::Warning("Sprite \"" + contentPath + "\" cannot be shown (" + reason +
                      "); showing a placeholder");
         w = h = 2;
         pixels.clear();
@@ -72,10 +76,8 @@ AssetDatabase::AssetDatabase() {
         asset->text = ReadContentFile(file, path);
         return asset;
     });
+    // A missing picture is not worth losing the scene over: it shows as the placeholder.
     RegisterLoader<Sprite>([](const std::filesystem::path& file, const std::string& path) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error))
-            throw ContentError(path + ": file not found (" + file.string() + ")");
         return std::make_shared<Sprite>(path, file);
     });
 }

@@ -18,8 +18,8 @@ struct TextAsset {
     std::string text;
 };
 
-// A picture of the content. Pixels are decoded on first use; a file that cannot be decoded
-// gives a magenta placeholder and one warning naming it.
+// A picture of the content. Pixels are decoded on first use; a file that is missing or cannot
+// be decoded gives a magenta placeholder and one warning naming it.
 class Sprite {
 public:
     explicit Sprite(std::string contentPath, std::filesystem::path file);

@@ -93,12 +93,9 @@ TypeRegistry& TypeRegistry::Instance() {
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
     for (const auto& t : types)
         if (t->name == name) return t.get();
-    // The runtime's own components may be named without their namespace ("Camera").
-    if (name.find('.') == std::string_view::npos) {
-        const std::string qualified = "engine." + std::string(name);
-        for (const auto& t : types)
-            if (t->name == qualified) return t.get();
-    }
+    // The runtime's own components are named without their namespace; "engine.Camera" is the
+    // same type as "Camera".
+    if (name.rfind("engine.", 0) == 0) return Find(name.substr(7));
     return nullptr;
 }
 
@@ -131,6 +128,7 @@ std::string ContentTypeName(std::string_view cppName) {
         name += cppName[i];
     }
     if (name.rfind('.', 0) == 0) name.erase(0, 1);
+    if (name.rfind("engine.", 0) == 0) name.erase(0, 7);  // the runtime's own types
     return name;
 }
 

@@ -91,7 +91,8 @@ class TypeRegistry {
 public:
     static TypeRegistry& Instance();
 
-    // By content name; the runtime's own types also answer without "engine." ("Camera").
+    // By content name; the runtime's own types have no namespace in it ("Camera"), and answer
+    // to "engine.Camera" too.
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Find(std::type_index type) const;
     std::vector<const TypeInfo*> All() const;
@@ -109,7 +110,7 @@ private:
     std::vector<std::unique_ptr<TypeInfo>> types;
 };
 
-// "Tarvel::Kestra::Enemy::EnemyAI" -> "Tarvel.Kestra.Enemy.EnemyAI"
+// "Tarvel::Kestra::Enemy::EnemyAI" -> "Tarvel.Kestra.Enemy.EnemyAI"; "engine::Outline" -> "Outline"
 std::string ContentTypeName(std::string_view cppName);
 
 template <typename T>

@@ -25,9 +25,6 @@ const char* const kPlayedSounds[] = {"pickup",        "open_door",  "kran1",    
 bool IsPart(ItemType kind) {
     return static_cast<int>(kind) >= 1 && static_cast<int>(kind) <= 6;
 }
-bool IsCard(ItemType kind) {
-    return static_cast<int>(kind) >= 7 && static_cast<int>(kind) <= 9;
-}
 
 void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
     auto problem = [&](const std::string& text) {

@@ -13,7 +13,7 @@ namespace engine {
 class GameObject;
 
 // One keyed value of a clip: a transform channel, the active flag, or a reflected field of a
-// component ("engine.Image.color", "engine.CanvasGroup.alpha").
+// component ("Image.color", "CanvasGroup.alpha").
 struct AnimationCurve {
     enum class Channel { LocalPosition, LocalEulerAngles, LocalScale, Active, Field };
     struct Key {
@@ -45,7 +45,7 @@ struct AnimationEvent {
 // {"length": 2, "loop": false,
 //  "curves": [{"path": "Door", "property": "localPosition", "keys": [[0, [0,0,0]], [1, [0,3,0]]]},
 //             {"path": "Monster", "property": "active", "keys": [[0, false], [0.5, true]]},
-//             {"path": ".", "property": "engine.Image.color", "keys": [[0, [1,1,1,0]], [1,
+//             {"path": ".", "property": "Image.color", "keys": [[0, [1,1,1,0]], [1,
 //             [1,1,1,1]]]}],
 //  "events": [{"time": 1.0, "function": "Crane1"}]}
 struct AnimationClip {

@@ -44,11 +44,13 @@ TEST(Messages, ReachEveryMatchingComponentAndNeedNoReceiver) {
 TEST(Messages, ContentNamesNamespacedTypes) {
     EXPECT_EQ(engine::ContentTypeName("Tarvel::Kestra::Enemy::EnemyAI"),
               "Tarvel.Kestra.Enemy.EnemyAI");
+    EXPECT_EQ(engine::ContentTypeName("engine::Outline"), "Outline");
     EXPECT_NE(engine::TypeRegistry::Instance().Find("test.Recorder"), nullptr);
     EXPECT_NE(engine::TypeRegistry::Instance().Find("engine.Outline"), nullptr);
     EXPECT_EQ(engine::TypeRegistry::Instance().Find("Outline"),
               engine::TypeRegistry::Instance().Find("engine.Outline"));
-    EXPECT_EQ(engine::TypeRegistry::Instance().Find("Recorder"), nullptr) << "only the runtime's own";
+    EXPECT_EQ(engine::TypeRegistry::Instance().Find("Recorder"), nullptr)
+        << "only the runtime's own";
 }
 
 TEST(Events, ContentHandlersStayWhenCodeHandlersAreRemoved) {

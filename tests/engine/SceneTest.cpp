@@ -158,3 +158,20 @@ TEST(Scenes, AMissingSceneFileIsAnErrorNotACrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Assets, AMissingPictureShowsAsAPlaceholderWithOneWarning) {
+    engine::testing::World world;
+    auto sprite = engine::AssetDatabase::Instance().Load<engine::Sprite>("sprites/none.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->width(), 2);
+    EXPECT_EQ((std::vector<unsigned char>(sprite->Pixels().begin(), sprite->Pixels().begin() + 4)),
+              (std::vector<unsigned char>{255, 0, 255, 255}));
+    sprite->Pixels();
+    const auto warnings = world.log().Texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("sprites/none.png"), std::string::npos) << warnings[0];
+}
+
+}  // namespace

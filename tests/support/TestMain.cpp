@@ -3,18 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
+
+// Mesa's GL drivers and D-Bus (reached through SDL's video and audio) keep a few allocations
+// until the process ends; they are not this program's to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libEGL_mesa\nleak:libGLX_mesa\nleak:libdbus-1\nleak:swrast_dri\nleak:libgallium\n"
+           "leak:libLLVM\n";
+}
 
 int main(int argc, char** argv) {
     const auto base = std::filesystem::temp_directory_path();
     std::filesystem::path own;
     std::random_device seed;
     for (int attempt = 0; attempt < 100 && own.empty(); ++attempt) {
-        auto candidate = base / ("facility-tests-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
+        auto candidate =
+            base / ("facility-tests-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
         if (std::filesystem::create_directory(candidate)) own = candidate;
     }
     if (!own.empty()) ::setenv("TMPDIR", own.c_str(), 1);

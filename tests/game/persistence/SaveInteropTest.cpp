@@ -255,8 +255,10 @@ TEST(SaveInterop, ReadsAFileFromAGameLibraryOfAnotherName) {
     EXPECT_TRUE(SameRecord(*result.data, MidGame()));
     // The hand-made variant of the same name is exactly what the runtime wrote.
     const Bytes base = SaveFileWriter::Write(MidGame());
-    for (const Variant& v : Variants())
-        if (v.name == "another library name") EXPECT_TRUE(v.change(base) == file);
+    for (const Variant& v : Variants()) {
+        if (v.name != "another library name") continue;
+        EXPECT_TRUE(v.change(base) == file);
+    }
 }
 
 TEST(SaveInterop, ToolWritesWhatTheSerializerReadsAndChecksFiles) {

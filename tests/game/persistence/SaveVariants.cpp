@@ -20,7 +20,7 @@ Bytes BeforeEnd(const Bytes& file, const Bytes& extra) {
 
 Bytes At(const Bytes& file, size_t offset, const Bytes& with) {
     Bytes out = file;
-    std::copy(with.begin(), with.end(), out.begin() + static_cast<long>(offset));
+    for (size_t i = 0; i < with.size(); ++i) out.at(offset + i) = with[i];
     return out;
 }
 
