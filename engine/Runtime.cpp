@@ -302,6 +302,7 @@ void Runtime::Activate(GameObject& object) {
 }
 
 void Runtime::Deactivate(GameObject& object) {
+    // The object itself, whatever its own flag now says, and the subtree that was active with it.
     std::vector<GameObject*> objects;
     ActiveSubtree(object, objects);
     std::vector<Ref<Component>> components;
@@ -325,26 +326,8 @@ void Runtime::SetObjectActive(GameObject& object, bool value) {
 void Runtime::RefreshActivation(GameObject& object, bool wasActiveInHierarchy) {
     if (!object.live) return;
     const bool now = object.activeInHierarchy();
-    if (wasActiveInHierarchy && !now) {
-        // The subtree below may still hold active flags; walk it as it was.
-        const bool flag = object.activeFlag;
-        object.activeFlag = true;
-        std::vector<GameObject*> objects;
-        ActiveSubtree(object, objects);
-        object.activeFlag = flag;
-        for (GameObject* o : objects) {
-            std::vector<Ref<Component>> components;
-            for (const auto& c : o->components) components.emplace_back(c.get());
-            for (const auto& ref : components) {
-                Component* c = ref.get();
-                if (!c) continue;
-                scheduler->StopAll(*c);
-                if (c->enabledCalled) Disable(*c);
-            }
-        }
-    } else if (!wasActiveInHierarchy && now) {
-        Activate(object);
-    }
+    if (wasActiveInHierarchy && !now) Deactivate(object);
+    if (!wasActiveInHierarchy && now) Activate(object);
 }
 
 void Runtime::SetComponentEnabled(Component& component, bool value) {

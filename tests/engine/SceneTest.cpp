@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "ContentFolder.h"
 #include "Recorder.h"
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 
 using engine::GameObject;
+using engine::testing::ContentFolder;
 using engine::testing::World;
 
 namespace {

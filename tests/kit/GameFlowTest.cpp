@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ScratchContent.h"
 #include "engine/Runtime.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/CanvasGroup.h"
 #include "kit/AudioUtility.h"
@@ -34,7 +34,7 @@ struct Death : ::testing::Test {
         ASSERT_TRUE(world->LoadSceneFile("Game")) << world->log().Texts().back();
         world->Step(2, kFrame);
     }
-    ScratchContent content;
+    engine::testing::ContentFolder content;
     std::unique_ptr<World> world;
 };
 

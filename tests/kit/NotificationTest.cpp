@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ScratchContent.h"
 #include "engine/Runtime.h"
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
@@ -53,7 +53,7 @@ struct Notifications : ::testing::Test {
         }
     }
 
-    ScratchContent content;
+    engine::testing::ContentFolder content;
     std::unique_ptr<World> world;
     engine::Transform* panel = nullptr;
     NotificationHUDManager* hud = nullptr;

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "../ContentFolder.h"
 #include "../Recorder.h"
 #include "engine/Outline.h"
 #include "engine/animation/Animator.h"
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 
 using engine::Animator;
+using engine::testing::ContentFolder;
 using engine::testing::World;
 using test::Journal;
 

@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Register.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
@@ -19,7 +20,6 @@
 #include "game/persistence/Saves.h"
 #include "kit/InGameMenuManager.h"
 #include "kit/PlayerInputHandler.h"
-#include "support/TempContent.h"
 
 // Records, at its own start, the flag the opening alarm reads at start.
 class SavedFlagProbe : public engine::Component {
@@ -97,7 +97,7 @@ protected:
     PlayerInputHandler& handler() { return Get<PlayerInputHandler>("Player"); }
     FixedTouchField& look() { return Get<FixedTouchField>("Canvas/Look"); }
 
-    TempContent content;
+    engine::testing::ContentFolder content;
     engine::testing::World world;
     std::shared_ptr<engine::Sprite> standing =
         std::make_shared<engine::Sprite>("sprites/standing.png", "standing.png");

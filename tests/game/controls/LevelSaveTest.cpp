@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 #include "game/facility/GeneratorInteraction.h"
 #include "game/items/Inventory.h"
 #include "game/items/QuestItem.h"
 #include "game/persistence/SaveFile.h"
 #include "game/persistence/Saves.h"
-#include "support/TempContent.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ protected:
         return states;
     }
 
-    TempContent content;
+    engine::testing::ContentFolder content;
     engine::testing::World world;
 };
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 #include "game/items/InventoryItem.h"
-#include "support/TempContent.h"
 
 // A small level holding everything the generator, the checklist, the doors, the crane and the
 // final scene talk to: save controller, language table, sound registry, message canvas,
@@ -58,7 +58,7 @@ public:
     std::string SavePath() const;
 
 private:
-    TempContent content;
+    engine::testing::ContentFolder content;
     std::unique_ptr<engine::testing::World> worldPtr;
 };
 

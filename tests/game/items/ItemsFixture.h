@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 #include "game/items/Inventory.h"
 #include "game/items/UseTargets.h"
-#include "support/TempContent.h"
 
 namespace test {
 
@@ -62,6 +62,6 @@ protected:
     std::vector<std::string> Notifications();
     std::shared_ptr<InventoryItem> Item(const std::string& name);
 
-    TempContent content;
+    engine::testing::ContentFolder content;
     std::unique_ptr<engine::testing::World> world;
 };

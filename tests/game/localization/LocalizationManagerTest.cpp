@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/Application.h"
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/Text.h"
 #include "game/localization/LocalizationManager.h"
-#include "support/TempContent.h"
 
 using engine::testing::World;
 
@@ -43,7 +43,7 @@ struct Tables : ::testing::Test {
         EXPECT_TRUE(LocalizationManager::Instance);
         return *LocalizationManager::Instance;
     }
-    TempContent content;
+    engine::testing::ContentFolder content;
 };
 
 TEST_F(Tables, RussianDeviceUsesTableOneAndEveryOtherLanguageTableZero) {
