@@ -194,6 +194,7 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
             Fail(c, "\"" + w[1] + "\" is " + (found->activeInHierarchy() ? "active" : "inactive"));
     } else if (w[0] == "screenshot") {
         screenshots.emplace_back(w[1]);
+        waitFrames = 1;  // the picture is of a frame the next command has not changed yet
     } else if (w[0] == "where") {
         engine::GameObject* target = engine::GameObject::Find(w[1]);
         if (!target) return Fail(c, "no active object \"" + w[1] + "\"");
