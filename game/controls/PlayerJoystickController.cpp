@@ -59,8 +59,12 @@ void PlayerJoystickController::Update() {
     // On release: holding F does nothing until it is let go.
     if (engine::Input::GetKeyUp(engine::KeyCode::F)) SetCrouchingState();
     if (playerInputHandler) {
-        if (fixedJoystick)
-            playerInputHandler->MoveAxis = {fixedJoystick->Horizontal(), fixedJoystick->Vertical()};
+        glm::vec2 move(0.0f);
+        if (fixedJoystick) move = {fixedJoystick->Horizontal(), fixedJoystick->Vertical()};
+        // On a desktop the keys walk while the on-screen stick is left alone.
+        if (move == glm::vec2(0.0f))
+            move = {engine::Input::GetAxis("Horizontal"), engine::Input::GetAxis("Vertical")};
+        playerInputHandler->MoveAxis = move;
         if (touchField) playerInputHandler->LookAxis = touchField->TouchDist;
     }
     if (FPS) {

@@ -113,6 +113,21 @@ TEST_F(ControlsTest, TheSaveIsLoadedBeforeOtherStartsReadItsFlags) {
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
+TEST_F(ControlsTest, KeysWalkWhileTheStickIsIdleAndTheStickWinsWhenHeld) {
+    world.input().Hold(KeyCode::W);
+    world.input().Hold(KeyCode::A);
+    world.Step();
+    EXPECT_EQ(handler().MoveAxis, glm::vec2(-1, 1));
+    world.input().TouchBegin(0, {300, 200});  // the stick pushed fully right
+    world.Step(2);
+    EXPECT_EQ(handler().MoveAxis, glm::vec2(1, 0));
+    world.input().TouchEnd(0);
+    world.input().Release(KeyCode::W);
+    world.input().Release(KeyCode::A);
+    world.Step(2);
+    EXPECT_EQ(handler().MoveAxis, glm::vec2(0, 0));
+}
+
 TEST_F(ControlsTest, TheTouchAreaMeasuresTheDragOfItsFinger) {
     world.Step(2);
     EXPECT_EQ(look().TouchDist, glm::vec2(0, 0));
