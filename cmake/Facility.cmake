@@ -15,6 +15,18 @@ function(facility_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# From a folder that has a build file of its own: adds each of its sub-folders the same way.
+function(facility_add_child_directories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}")
+      facility_add_subdirectories(${child})
+    endif()
+  endforeach()
+endfunction()
+
 # facility_add_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with ctest.
 function(facility_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/TextAnchor.h"
+
 namespace engine {
 
 class Mesh;
@@ -97,17 +99,7 @@ struct ScreenRect {
     }
 };
 
-enum class TextAlign {
-    UpperLeft,
-    UpperCenter,
-    UpperRight,
-    MiddleLeft,
-    MiddleCenter,
-    MiddleRight,
-    LowerLeft,
-    LowerCenter,
-    LowerRight,
-};
+using TextAlign = TextAnchor;
 
 struct QuadDraw {
     ScreenRect rect;

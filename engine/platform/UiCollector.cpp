@@ -73,7 +73,7 @@ OverlayDraw UiCollector::Collect(glm::ivec2 drawableSize) {
             draw.fontSize = static_cast<float>(text->fontSize) * entry.canvas->scaleFactor();
             draw.color = color;
             draw.rect = rect;
-            draw.alignment = static_cast<TextAlign>(static_cast<int>(text->alignment));
+            draw.alignment = text->alignment;
             overlay.Add(std::move(draw));
         }
     }
