@@ -107,10 +107,16 @@ std::string TypeText(ItemType t) {
     return std::to_string(v);
 }
 
-void Map(std::string& out, const char* name, const engine::OrderedMap<std::string, bool>& map) {
+void Map(std::string& out, const char* name,
+         const std::optional<engine::OrderedMap<std::string, bool>>& nullable) {
     out += "  \"";
     out += name;
     out += "\": ";
+    if (!nullable) {
+        out += "null";
+        return;
+    }
+    const engine::OrderedMap<std::string, bool>& map = *nullable;
     if (map.empty()) {
         out += "[]";
         return;
@@ -256,25 +262,34 @@ ItemType Kind(const Json& v, size_t index) {
     Bad(what + " must be an ItemType name or a 32-bit integer");
 }
 
-std::vector<InventoryItemObject> Items(const Json& v) {
-    if (!v.is_array())
-        Bad("InventoryItems must be an array of items (a save the game writes always has a list)");
-    std::vector<InventoryItemObject> items;
+std::optional<std::vector<std::optional<StoredItem>>> Items(const Json& v) {
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_array()) Bad("InventoryItems must be an array of items or null");
+    std::vector<std::optional<StoredItem>> items;
     for (size_t i = 0; i < v.size(); ++i) {
         const Json& item = v[i];
         const std::string what = "InventoryItems[" + std::to_string(i) + "]";
-        if (!item.is_object()) Bad(what + " must be {\"Name\": STRING, \"ItemType\": KIND}");
+        if (item.is_null()) {
+            items.emplace_back();
+            continue;
+        }
+        if (!item.is_object())
+            Bad(what + " must be {\"Name\": STRING or null, \"ItemType\": KIND} or null");
         for (const auto& [key, _] : item.items())
             if (key != "Name" && key != "ItemType") Bad(what + ": unknown key \"" + key + "\"");
         if (!item.contains("Name") || !item.contains("ItemType"))
             Bad(what + " needs both \"Name\" and \"ItemType\"");
-        items.push_back({String(item["Name"], what + ".Name"), Kind(item["ItemType"], i)});
+        const Json& name = item["Name"];
+        std::optional<std::string> text;
+        if (!name.is_null()) text = String(name, what + ".Name");
+        items.push_back(StoredItem{std::move(text), Kind(item["ItemType"], i)});
     }
     return items;
 }
 
-engine::OrderedMap<std::string, bool> Map(const Json& v, const char* name) {
-    if (!v.is_array()) Bad(std::string(name) + " must be an array of [KEY, BOOL] pairs");
+std::optional<engine::OrderedMap<std::string, bool>> Map(const Json& v, const char* name) {
+    if (v.is_null()) return std::nullopt;
+    if (!v.is_array()) Bad(std::string(name) + " must be an array of [KEY, BOOL] pairs or null");
     engine::OrderedMap<std::string, bool> map;
     for (size_t i = 0; i < v.size(); ++i) {
         const std::string what = std::string(name) + "[" + std::to_string(i) + "]";
@@ -298,6 +313,10 @@ std::string SaveJson::FloatText(float f) {
 }
 
 std::string SaveJson::ToJson(const SaveData& data) {
+    return ToJson(SaveRecord::From(data));
+}
+
+std::string SaveJson::ToJson(const SaveRecord& data) {
     std::string out = "{\n";
     out += "  \"positions\": {\"x\": " + FloatText(data.positions.x) +
            ", \"y\": " + FloatText(data.positions.y) + ", \"z\": " + FloatText(data.positions.z) +
@@ -313,15 +332,21 @@ std::string SaveJson::ToJson(const SaveData& data) {
     flag("IsNeedMessageGenerator", data.IsNeedMessageGenerator);
     flag("IsNeedMessageDoor", data.IsNeedMessageDoor);
     out += "  \"InventoryItems\": ";
-    if (data.InventoryItems.empty()) {
+    if (!data.InventoryItems) {
+        out += "null";
+    } else if (data.InventoryItems->empty()) {
         out += "[]";
     } else {
         out += "[\n";
-        for (size_t i = 0; i < data.InventoryItems.size(); ++i) {
-            const InventoryItemObject& item = data.InventoryItems[i];
-            out += "    {\"Name\": " + Quote(item.Name) +
-                   ", \"ItemType\": " + TypeText(item.ItemType) + "}";
-            out += i + 1 < data.InventoryItems.size() ? ",\n" : "\n";
+        const auto& items = *data.InventoryItems;
+        for (size_t i = 0; i < items.size(); ++i) {
+            out += "    ";
+            if (const std::optional<StoredItem>& item = items[i])
+                out += "{\"Name\": " + (item->Name ? Quote(*item->Name) : "null") +
+                       ", \"ItemType\": " + TypeText(item->ItemType) + "}";
+            else
+                out += "null";
+            out += i + 1 < items.size() ? ",\n" : "\n";
         }
         out += "  ]";
     }
@@ -333,14 +358,14 @@ std::string SaveJson::ToJson(const SaveData& data) {
     return out;
 }
 
-std::string SaveJson::FromJson(std::string_view text, SaveData& data) {
+std::string SaveJson::FromJson(std::string_view text, SaveRecord& data) {
     NumberKeepingSax sax;
     if (!Json::sax_parse(text.begin(), text.end(), &sax))
         return sax.error.empty() ? "not valid JSON" : sax.error;
     const Json& root = sax.root;
     try {
         if (!root.is_object()) Bad("the top level must be an object");
-        SaveData record;
+        SaveRecord record;
         for (const auto& [key, value] : root.items()) {
             if (key == "comment") continue;
             if (key == "positions") {

@@ -1,7 +1,7 @@
 // facility-save: inspects and writes the game's save files.
 //   facility-save show PATH            print the record as canonical JSON
 //   facility-save write IN.json OUT    write a save holding the record IN.json describes
-//   facility-save check PATH           exit 0 for a good save, else 1 with the reason
+//   facility-save check PATH           exit 0 for a save the game loads, else 1 with the reason
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -18,22 +18,29 @@ int Usage() {
         "usage: facility-save show PATH | write IN.json OUT.dat | check PATH\n"
         "  show   print the save's record as canonical JSON\n"
         "  write  write a save from a JSON description (\"-\" reads standard input)\n"
-        "  check  exit 0 for a good save, 1 with a one-line reason otherwise\n",
+        "  check  exit 0 for a save the game loads, 1 with a one-line reason otherwise\n",
         stderr);
     return 2;
 }
 
+// Bytes after the record: the .NET serializer ignores them and so does the game, so every verb
+// reads such a file and says so.
+void WarnAboutTrailingBytes(const std::string& path, size_t count) {
+    if (count > 0)
+        std::fprintf(stderr,
+                     "facility-save: warning: %s: %zu byte(s) after the end of the record "
+                     "(ignored)\n",
+                     path.c_str(), count);
+}
+
 int Show(const std::string& path) {
-    const SaveReadResult result = SaveFile::Read(path);
+    const SaveRecordReadResult result = SaveFile::ReadRecord(path);
     if (!result) {
         std::fprintf(stderr, "facility-save: %s\n", result.error.c_str());
         return 1;
     }
-    if (result.trailingBytes > 0)
-        std::fprintf(stderr,
-                     "facility-save: warning: %s: %zu byte(s) after the end of the record\n",
-                     path.c_str(), result.trailingBytes);
-    std::fputs(SaveJson::ToJson(*result.data).c_str(), stdout);
+    WarnAboutTrailingBytes(path, result.trailingBytes);
+    std::fputs(SaveJson::ToJson(*result.record).c_str(), stdout);
     return 0;
 }
 
@@ -49,28 +56,34 @@ int Write(const std::string& in, const std::string& out) {
         }
         text << file.rdbuf();
     }
-    SaveData data;
-    if (const std::string error = SaveJson::FromJson(text.str(), data); !error.empty()) {
+    SaveRecord record;
+    if (const std::string error = SaveJson::FromJson(text.str(), record); !error.empty()) {
         std::fprintf(stderr, "facility-save: %s: %s\n", in.c_str(), error.c_str());
         return 1;
     }
-    if (const std::string error = SaveFile::Write(out, data); !error.empty()) {
+    if (const std::string error = SaveFile::Write(out, record); !error.empty()) {
         std::fprintf(stderr, "facility-save: %s\n", error.c_str());
         return 1;
     }
     return 0;
 }
 
-// Stricter than loading: bytes after the record mean the file is not what a save writes.
+// Whether the game loads the file, by the rules it applies when loading.
 int Check(const std::string& path) {
-    const SaveReadResult result = SaveFile::Read(path);
+    SaveRecordReadResult result = SaveFile::ReadRecord(path);
     if (!result) {
         std::fprintf(stderr, "%s\n", result.error.c_str());
         return 1;
     }
-    if (result.trailingBytes > 0) {
-        std::fprintf(stderr, "%s: %zu byte(s) after the end of the record\n", path.c_str(),
-                     result.trailingBytes);
+    WarnAboutTrailingBytes(path, result.trailingBytes);
+    if (!result.refusal.empty()) {
+        std::fprintf(stderr, "%s (the game cannot load this record)\n", result.refusal.c_str());
+        return 1;
+    }
+    const SaveData data = std::move(*result.record).ToSaveData();
+    if (const std::string why = SaveAcceptance::WhyLevelRefuses(data); !why.empty()) {
+        std::fprintf(stderr, "%s: %s (the game cannot load this record)\n", path.c_str(),
+                     why.c_str());
         return 1;
     }
     return 0;

@@ -62,23 +62,44 @@ bool SaveFile::Exists(const std::string& path) {
 namespace {
 
 // Every string must be valid UTF-8, or the file could not be read back.
-std::string UnreadableText(const SaveData& data) {
-    for (size_t i = 0; i < data.InventoryItems.size(); ++i)
-        if (!nrbf::IsValidUtf8(data.InventoryItems[i].Name))
-            return "the name of inventory item " + std::to_string(i);
-    for (const auto& [key, value] : data.QuestItems)
-        if (!nrbf::IsValidUtf8(key)) return "a QuestItems key";
-    for (const auto& [key, value] : data.GeneratorItems)
-        if (!nrbf::IsValidUtf8(key)) return "a GeneratorItems key";
+std::string UnreadableText(const SaveRecord& record) {
+    if (record.InventoryItems)
+        for (size_t i = 0; i < record.InventoryItems->size(); ++i) {
+            const std::optional<StoredItem>& item = (*record.InventoryItems)[i];
+            if (item && item->Name && !nrbf::IsValidUtf8(*item->Name))
+                return "the name of inventory item " + std::to_string(i);
+        }
+    for (const auto& [name, map] : {std::pair{"QuestItems", &record.QuestItems},
+                                    std::pair{"GeneratorItems", &record.GeneratorItems}}) {
+        if (!*map) continue;
+        for (const auto& [key, value] : **map)
+            if (!nrbf::IsValidUtf8(key)) return std::string("a ") + name + " key";
+    }
     return "";
+}
+
+std::string UnreadableText(const SaveData& data) {
+    return UnreadableText(SaveRecord::From(data));
+}
+
+template <typename Record>
+std::string WriteRecord(const std::string& path, const Record& record) {
+    if (const std::string what = UnreadableText(record); !what.empty())
+        return path + ": not saved: " + what + " is not valid UTF-8, so the save could not be read";
+    return SaveFile::WriteBytes(path, SaveFileWriter::Write(record));
 }
 
 }  // namespace
 
 std::string SaveFile::Write(const std::string& path, const SaveData& data) {
-    if (const std::string what = UnreadableText(data); !what.empty())
-        return path + ": not saved: " + what + " is not valid UTF-8, so the save could not be read";
-    const std::vector<uint8_t> bytes = SaveFileWriter::Write(data);
+    return WriteRecord(path, data);
+}
+
+std::string SaveFile::Write(const std::string& path, const SaveRecord& record) {
+    return WriteRecord(path, record);
+}
+
+std::string SaveFile::WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     // One fixed temporary name: a save interrupted by a crash leaves at most this one file,
     // and the next save reuses it.
     const std::string temporary = path + ".tmp";
@@ -99,22 +120,17 @@ std::string SaveFile::Write(const std::string& path, const SaveData& data) {
     return SyncFolder(path);
 }
 
-SaveReadResult SaveFile::Read(const std::string& path) {
-    SaveReadResult result;
+std::string SaveFile::ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::string error;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = Failure(path, "cannot open the save file");
-        return result;
-    }
-    std::vector<uint8_t> bytes;
+    if (fd < 0) return Failure(path, "cannot open the save file");
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        result.error = Failure(path, "cannot inspect the save file");
+        error = Failure(path, "cannot inspect the save file");
     } else if (!S_ISREG(st.st_mode)) {
-        result.error = path + ": not a regular file";
+        error = path + ": not a regular file";
     } else if (static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
-        result.error =
-            path + ": " + std::to_string(st.st_size) + " bytes, far larger than any save file";
+        error = path + ": " + std::to_string(st.st_size) + " bytes, far larger than any save file";
     } else {
         bytes.resize(static_cast<size_t>(st.st_size));
         size_t done = 0;
@@ -122,7 +138,7 @@ SaveReadResult SaveFile::Read(const std::string& path) {
             const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
-                result.error = Failure(path, "cannot read the save file");
+                error = Failure(path, "cannot read the save file");
                 break;
             }
             if (n == 0) break;
@@ -131,9 +147,25 @@ SaveReadResult SaveFile::Read(const std::string& path) {
         bytes.resize(done);
     }
     ::close(fd);
-    if (!result.error.empty()) return result;
+    return error;
+}
+
+SaveReadResult SaveFile::Read(const std::string& path) {
+    SaveReadResult result;
+    std::vector<uint8_t> bytes;
+    if (result.error = ReadBytes(path, bytes); !result.error.empty()) return result;
     result = SaveFileReader::Read(bytes);
     if (!result) result.error = path + ": " + result.error;
+    return result;
+}
+
+SaveRecordReadResult SaveFile::ReadRecord(const std::string& path) {
+    SaveRecordReadResult result;
+    std::vector<uint8_t> bytes;
+    if (result.error = ReadBytes(path, bytes); !result.error.empty()) return result;
+    result = SaveFileReader::ReadRecord(bytes);
+    if (!result) result.error = path + ": " + result.error;
+    if (!result.refusal.empty()) result.refusal = path + ": " + result.refusal;
     return result;
 }
 

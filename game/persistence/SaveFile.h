@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "game/persistence/SaveData.h"
 #include "game/persistence/SaveFileReader.h"
@@ -19,9 +21,18 @@ public:
     // renames it over the old one, so a crash at any moment leaves the old save or the new one.
     // Returns an empty string on success, else the reason.
     static std::string Write(const std::string& path, const SaveData& data);
+    // The same for any record the serializer can hold (the save tool writes these).
+    static std::string Write(const std::string& path, const SaveRecord& record);
+    // The same for bytes already encoded.
+    static std::string WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
-    // The record in the file, or an error "PATH: reason".
+    // The game's record in the file, or an error "PATH: reason".
     static SaveReadResult Read(const std::string& path);
+    // Every record the serializer reads, with why the game could not hold it ("PATH: reason").
+    static SaveRecordReadResult ReadRecord(const std::string& path);
+    // The file's bytes, refusing anything but a regular file of a save's size; returns an
+    // empty string on success, else "PATH: reason".
+    static std::string ReadBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
     struct MoveAsideResult {
         std::string movedTo;  // the new name, when the move worked

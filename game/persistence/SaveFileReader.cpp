@@ -95,7 +95,9 @@ struct Where {
 // Far more than a save holds; keeps a hostile map from costing quadratic time.
 constexpr uint32_t kMaxMapEntries = 4096;
 
-// Turns a parsed graph into the record, checking each object against its type.
+// Turns a parsed graph into the record, checking each object against its type. Nulls the
+// serializer reads but the game cannot hold are kept, and the first one reached from the root
+// is noted as the refusal.
 class GraphReader {
 public:
     explicit GraphReader(const Graph& graph)
@@ -103,7 +105,7 @@ public:
           validated(graph.objects.size(), false),
           claimedBy(graph.objects.size(), 0) {}
 
-    SaveData Run() {
+    SaveRecord Run() {
         const Object* root = graph.Find(graph.rootId);
         if (!root)
             throw FormatError(0,
@@ -111,7 +113,8 @@ public:
         if (root->kind != Object::Kind::Class || root->type != TypeKind::SaveData)
             throw FormatError(root->offset,
                               "the root object is " + Describe(*root) + ", not SaveData");
-        SaveData data = ReadSaveData(*root);
+        SaveRecord data = ReadSaveData(*root);
+        inRecord = false;
         // Every object is checked, also those the record does not reach: the runtime builds
         // them all.
         for (size_t i = 0; i < graph.objects.size(); ++i) {
@@ -131,6 +134,8 @@ public:
         }
         return data;
     }
+
+    const std::string& Refusal() const { return refusal; }
 
 private:
     size_t IndexOf(const Object& o) const { return static_cast<size_t>(&o - graph.objects.data()); }
@@ -184,6 +189,21 @@ private:
                                             std::string(PrimitiveName(v.primitive)) +
                                             " value where an object belongs");
         return graph.Find(v.id);
+    }
+
+    // A null the game cannot hold, in the record the root reaches: the first one is the reason.
+    void NoteNull(const Value& v, const Where& what) {
+        if (inRecord && refusal.empty())
+            refusal = FormatError(v.offset, what.Str() + " is null").what();
+    }
+
+    // The object of the type, or null (noted) where the serializer allows a null.
+    const Object* ClassOrNull(const Value& v, TypeKind type, const Where& what) {
+        if (v.kind == Value::Kind::Null) {
+            NoteNull(v, what);
+            return nullptr;
+        }
+        return &ClassOf(v, type, what);
     }
 
     const Object& ClassOf(const Value& v, TypeKind type, const Where& what) const {
@@ -269,28 +289,34 @@ private:
         for (const char* flag :
              {"isMessageAudio", "isFirstStart", "IsNeedMessageGenerator", "IsNeedMessageDoor"})
             Bool(o, flag);
-        ClassOf(Required(o, "InventoryItems"), TypeKind::List, "SaveData.InventoryItems");
-        ClassOf(Required(o, "QuestItems"), TypeKind::Dictionary, "SaveData.QuestItems");
-        ClassOf(Required(o, "GeneratorItems"), TypeKind::Dictionary, "SaveData.GeneratorItems");
+        ClassOrNull(Required(o, "InventoryItems"), TypeKind::List, "SaveData.InventoryItems");
+        ClassOrNull(Required(o, "QuestItems"), TypeKind::Dictionary, "SaveData.QuestItems");
+        ClassOrNull(Required(o, "GeneratorItems"), TypeKind::Dictionary, "SaveData.GeneratorItems");
     }
 
-    SaveData ReadSaveData(const Object& o) {
+    SaveRecord ReadSaveData(const Object& o) {
         validated[IndexOf(o)] = true;
-        SaveData data;
+        SaveRecord data;
         data.positions = ReadPosition(
             ClassOf(Required(o, "positions"), TypeKind::SavePosition, "SaveData.positions"));
         data.isMessageAudio = Bool(o, "isMessageAudio");
         data.isFirstStart = Bool(o, "isFirstStart");
         data.IsNeedMessageGenerator = Bool(o, "IsNeedMessageGenerator");
         data.IsNeedMessageDoor = Bool(o, "IsNeedMessageDoor");
-        data.InventoryItems = ReadList(
-            ClassOf(Required(o, "InventoryItems"), TypeKind::List, "SaveData.InventoryItems"));
-        data.QuestItems =
-            ReadMap(ClassOf(Required(o, "QuestItems"), TypeKind::Dictionary, "SaveData.QuestItems"),
-                    "SaveData.QuestItems");
-        data.GeneratorItems = ReadMap(
-            ClassOf(Required(o, "GeneratorItems"), TypeKind::Dictionary, "SaveData.GeneratorItems"),
-            "SaveData.GeneratorItems");
+        if (const Object* list = ClassOrNull(Required(o, "InventoryItems"), TypeKind::List,
+                                             "SaveData.InventoryItems"))
+            data.InventoryItems = ReadList(*list);
+        else
+            data.InventoryItems.reset();
+        for (auto [member, map] : {std::pair{"QuestItems", &data.QuestItems},
+                                   std::pair{"GeneratorItems", &data.GeneratorItems}}) {
+            const std::string what = std::string("SaveData.") + member;
+            if (const Object* m =
+                    ClassOrNull(Required(o, member), TypeKind::Dictionary, Where(what)))
+                *map = ReadMap(*m, what);
+            else
+                map->reset();
+        }
         return data;
     }
 
@@ -307,10 +333,14 @@ private:
         return static_cast<ItemType>(static_cast<int32_t>(v));
     }
 
-    InventoryItemObject ReadItem(const Object& o) {
+    StoredItem ReadItem(const Object& o) {
         validated[IndexOf(o)] = true;
-        InventoryItemObject item;
-        item.Name = std::string(StringOf(Required(o, "Name"), "InventoryItemObject.Name"));
+        StoredItem item;
+        const Value& name = Required(o, "Name");
+        if (name.kind == Value::Kind::Null)
+            NoteNull(name, "InventoryItemObject.Name");
+        else
+            item.Name.emplace(StringOf(name, "InventoryItemObject.Name"));
         const Value& type = Required(o, "ItemType");
         if (type.kind == Value::Kind::Primitive) {
             // An enum may also be written as its plain number.
@@ -342,7 +372,7 @@ private:
         return *a;
     }
 
-    std::vector<InventoryItemObject> ReadList(const Object& o) {
+    std::vector<std::optional<StoredItem>> ReadList(const Object& o) {
         validated[IndexOf(o)] = true;
         const Object& items =
             ArrayOf(Required(o, "_items"), nrbf::ElementKind::Items, "List`1._items", IndexOf(o));
@@ -350,7 +380,7 @@ private:
         if (size < 0 || size > items.arrayLength)
             throw FormatError(o.offset, "a list with _size " + std::to_string(size) + " and " +
                                             std::to_string(items.arrayLength) + " slot(s)");
-        std::vector<InventoryItemObject> list;
+        std::vector<std::optional<StoredItem>> list;
         // Never more than the slots actually written: a run of nulls costs the file nothing.
         list.reserve(std::min<size_t>(static_cast<size_t>(size), items.valueCount));
         const Value* slots = graph.ValuesOf(items);
@@ -360,8 +390,13 @@ private:
             const bool live = index < size;
             const Where what("item", index, "the list");
             if (slot.kind == Value::Kind::NullRun || slot.kind == Value::Kind::Null) {
-                if (live) throw FormatError(slot.offset, what.Str() + " is null");
-                index += slot.count;
+                // Slots up to _size are null items; the rest is spare capacity.
+                const int64_t end = index + slot.count;
+                if (live) {
+                    NoteNull(slot, what);
+                    list.resize(list.size() + static_cast<size_t>(std::min(end, size) - index));
+                }
+                index = end;
                 continue;
             }
             const Object& item = ClassOf(slot, TypeKind::InventoryItemObject, what);
@@ -417,15 +452,19 @@ private:
     const Graph& graph;
     std::vector<bool> validated;
     std::vector<uint32_t> claimedBy;  // per array: 1 + the index of the collection holding it
+    bool inRecord = true;             // reading what the root reaches
+    std::string refusal;
 };
 
 }  // namespace
 
-SaveReadResult SaveFileReader::Read(std::span<const uint8_t> bytes) {
-    SaveReadResult result;
+SaveRecordReadResult SaveFileReader::ReadRecord(std::span<const uint8_t> bytes) {
+    SaveRecordReadResult result;
     try {
         const Graph graph = nrbf::Parse(bytes.data(), bytes.size());
-        result.data = GraphReader(graph).Run();
+        GraphReader reader(graph);
+        result.record = reader.Run();
+        result.refusal = reader.Refusal();
         result.trailingBytes = graph.trailingBytes;
     } catch (const FormatError& e) {
         result.error = e.what();
@@ -434,5 +473,18 @@ SaveReadResult SaveFileReader::Read(std::span<const uint8_t> bytes) {
     } catch (const std::exception& e) {
         result.error = std::string("cannot read the file: ") + e.what();
     }
+    return result;
+}
+
+SaveReadResult SaveFileReader::Read(std::span<const uint8_t> bytes) {
+    SaveRecordReadResult read = ReadRecord(bytes);
+    SaveReadResult result;
+    result.trailingBytes = read.trailingBytes;
+    if (!read)
+        result.error = std::move(read.error);
+    else if (!read.refusal.empty())
+        result.error = std::move(read.refusal);
+    else
+        result.data = std::move(*read.record).ToSaveData();
     return result;
 }

@@ -88,13 +88,47 @@ private:
     int prevKey = -1;
 };
 
+// The parts of a record as the writer sees them, for the game's record and for a stored one;
+// a null pointer is a null in the file.
+using Map = engine::OrderedMap<std::string, bool>;
+const std::vector<InventoryItemObject>* ListOf(const SaveData& d) {
+    return &d.InventoryItems;
+}
+const std::vector<std::optional<StoredItem>>* ListOf(const SaveRecord& r) {
+    return r.InventoryItems ? &*r.InventoryItems : nullptr;
+}
+const InventoryItemObject* ItemOf(const InventoryItemObject& item) {
+    return &item;
+}
+const StoredItem* ItemOf(const std::optional<StoredItem>& item) {
+    return item ? &*item : nullptr;
+}
+const std::string* NameOf(const InventoryItemObject& item) {
+    return &item.Name;
+}
+const std::string* NameOf(const StoredItem& item) {
+    return item.Name ? &*item.Name : nullptr;
+}
+const Map* MapOf(const Map& map) {
+    return &map;
+}
+const Map* MapOf(const std::optional<Map>& map) {
+    return map ? &*map : nullptr;
+}
+
 // Writes the record's graph in the serializer's order: breadth first from the root, each
 // object when it leaves the queue, value types nested where they occur, a layout written in
-// full the first time and referred to by id after that.
+// full the first time and referred to by id after that. A null member or slot takes no id.
+template <typename Record>
 class GraphWriter {
 public:
-    GraphWriter(const SaveData& data, std::vector<uint8_t>& bytes)
-        : data(data), out(bytes), ids(kFirstItem + data.InventoryItems.size()) {}
+    GraphWriter(const Record& data, std::vector<uint8_t>& bytes)
+        : data(data),
+          list(ListOf(data)),
+          questItems(MapOf(data.QuestItems)),
+          generatorItems(MapOf(data.GeneratorItems)),
+          out(bytes),
+          ids(kFirstItem + (list ? list->size() : 0)) {}
 
     void Write() {
         bool isNew = false;
@@ -111,7 +145,8 @@ public:
 
 private:
     // A member that refers to another object: looked up, queued if new, written as a reference.
-    void Reference(int key) {
+    void Reference(int key, bool present = true) {
+        if (!present) return out.Record(RecordType::ObjectNull);
         bool isNew = false;
         const int32_t id = ids.Get(key, isNew);
         if (isNew) queue.push_back(key);
@@ -150,9 +185,9 @@ private:
             case kList:
                 return WriteList();
             case kQuestItems:
-                return WriteMap(kQuestItems, data.QuestItems, kQuestPairs);
+                return WriteMap(kQuestItems, *questItems, kQuestPairs);
             case kGeneratorItems:
-                return WriteMap(kGeneratorItems, data.GeneratorItems, kGeneratorPairs);
+                return WriteMap(kGeneratorItems, *generatorItems, kGeneratorPairs);
             case kItemsArray:
                 return WriteItemsArray();
             case kComparer:
@@ -160,9 +195,9 @@ private:
                             nrbf::kComparer, {});
                 return;
             case kQuestPairs:
-                return WritePairs(kQuestPairs, data.QuestItems);
+                return WritePairs(kQuestPairs, *questItems);
             case kGeneratorPairs:
-                return WritePairs(kGeneratorPairs, data.GeneratorItems);
+                return WritePairs(kGeneratorPairs, *generatorItems);
             default:
                 return WriteItem(key);
         }
@@ -202,13 +237,13 @@ private:
         out.U8(data.isFirstStart);
         out.U8(data.IsNeedMessageGenerator);
         out.U8(data.IsNeedMessageDoor);
-        Reference(kList);
-        Reference(kQuestItems);
-        Reference(kGeneratorItems);
+        Reference(kList, list != nullptr);
+        Reference(kQuestItems, questItems != nullptr);
+        Reference(kGeneratorItems, generatorItems != nullptr);
     }
 
     void WriteList() {
-        const auto size = static_cast<int32_t>(data.InventoryItems.size());
+        const auto size = static_cast<int32_t>(list->size());
         ClassHeader(RecordType::SystemClassWithMembersAndTypes, ids.IdOf(kList), nrbf::kList,
                     {"_items", "_size", "_version"});
         Types({BinaryType::Class, BinaryType::Primitive, BinaryType::Primitive});
@@ -221,7 +256,7 @@ private:
         out.I32(size);
     }
 
-    void WriteMap(int key, const engine::OrderedMap<std::string, bool>& map, int pairsKey) {
+    void WriteMap(int key, const Map& map, int pairsKey) {
         const bool initialised = !map.empty();
         const int memberCount = initialised ? 4 : 3;
         if (mapLayoutId != 0 && mapLayoutMembers == memberCount) {
@@ -254,7 +289,7 @@ private:
     }
 
     void WriteItemsArray() {
-        const size_t size = data.InventoryItems.size();
+        const size_t size = list->size();
         const int32_t capacity = SaveFileWriter::ListCapacity(size);
         out.Record(RecordType::BinaryArray);
         out.I32(ids.IdOf(kItemsArray));
@@ -264,8 +299,21 @@ private:
         out.U8(static_cast<uint8_t>(BinaryType::Class));
         out.String(nrbf::kInventoryItemObject);
         out.I32(kLibraryId);
-        for (size_t i = 0; i < size; ++i) Reference(kFirstItem + static_cast<int>(i));
-        const int32_t nulls = capacity - static_cast<int32_t>(size);
+        // Null items and the spare slots after the last item are written as runs of nulls.
+        int32_t nulls = 0;
+        for (size_t i = 0; i < size; ++i) {
+            if (!ItemOf((*list)[i])) {
+                ++nulls;
+                continue;
+            }
+            Nulls(nulls);
+            nulls = 0;
+            Reference(kFirstItem + static_cast<int>(i));
+        }
+        Nulls(nulls + capacity - static_cast<int32_t>(size));
+    }
+
+    void Nulls(int32_t nulls) {
         if (nulls == 1) {
             out.Record(RecordType::ObjectNull);
         } else if (nulls > 1 && nulls < 256) {
@@ -277,7 +325,7 @@ private:
         }
     }
 
-    void WritePairs(int key, const engine::OrderedMap<std::string, bool>& map) {
+    void WritePairs(int key, const Map& map) {
         out.Record(RecordType::BinaryArray);
         out.I32(ids.IdOf(key));
         out.U8(0);
@@ -302,7 +350,7 @@ private:
     }
 
     void WriteItem(int key) {
-        const InventoryItemObject& item = data.InventoryItems[key - kFirstItem];
+        const auto& item = *ItemOf((*list)[key - kFirstItem]);
         if (itemLayoutId == 0) {
             itemLayoutId = ids.IdOf(key);
             ClassHeader(RecordType::ClassWithMembersAndTypes, ids.IdOf(key),
@@ -314,7 +362,10 @@ private:
         } else {
             ClassWithId(ids.IdOf(key), itemLayoutId);
         }
-        NewString(item.Name);
+        if (const std::string* name = NameOf(item))
+            NewString(*name);
+        else
+            out.Record(RecordType::ObjectNull);
         const int32_t valueId = ids.Value();
         if (itemTypeLayoutId == 0) {
             itemTypeLayoutId = valueId;
@@ -329,7 +380,10 @@ private:
         out.I32(static_cast<int32_t>(item.ItemType));
     }
 
-    const SaveData& data;
+    const Record& data;
+    const std::remove_pointer_t<decltype(ListOf(std::declval<Record>()))>* list;
+    const Map* questItems;
+    const Map* generatorItems;
     nrbf::Output out;
     IdSequence ids;
     std::vector<int> queue;
@@ -365,5 +419,14 @@ void SaveFileWriter::WriteTo(const SaveData& data, std::vector<uint8_t>& bytes) 
     bytes.clear();
     bytes.reserve(2048 + 64 * (data.InventoryItems.size() + data.QuestItems.size() +
                                data.GeneratorItems.size()));
-    GraphWriter(data, bytes).Write();
+    GraphWriter<SaveData>(data, bytes).Write();
+}
+
+std::vector<uint8_t> SaveFileWriter::Write(const SaveRecord& record) {
+    std::vector<uint8_t> bytes;
+    bytes.reserve(2048 + 64 * ((record.InventoryItems ? record.InventoryItems->size() : 0) +
+                               (record.QuestItems ? record.QuestItems->size() : 0) +
+                               (record.GeneratorItems ? record.GeneratorItems->size() : 0)));
+    GraphWriter<SaveRecord>(record, bytes).Write();
+    return bytes;
 }

@@ -92,6 +92,9 @@ void Saves::Load() {
         StartNewGame();
         return;
     }
+    if (read.trailingBytes > 0)
+        engine::Log::Warning("Saves: " + path + ": " + std::to_string(read.trailingBytes) +
+                             " byte(s) after the end of the record, ignored");
     saveData = std::move(*read.data);
     if (level) level->LoadInventory(saveData);
     MovePlayerToSavedPosition();

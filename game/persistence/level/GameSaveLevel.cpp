@@ -12,6 +12,7 @@
 #include "game/items/Inventory.h"
 #include "game/items/InventoryItem.h"
 #include "game/items/QuestItem.h"
+#include "game/persistence/SaveRecord.h"
 
 namespace {
 
@@ -19,12 +20,6 @@ GameSaveLevel theLevel;
 const bool installed = (SaveLevel::Install(&theLevel), true);
 
 }  // namespace
-
-bool GameSaveLevel::CanBeHeld(ItemType type) {
-    const auto value = static_cast<int32_t>(type);
-    return value >= static_cast<int32_t>(ItemType::Energy) &&
-           value <= static_cast<int32_t>(ItemType::AccessCardLevel3);
-}
 
 std::optional<std::vector<InventoryItemObject>> GameSaveLevel::GetConvertedItemsList() const {
     if (!Inventory::Instance) return std::nullopt;
@@ -60,14 +55,7 @@ engine::GameObject* GameSaveLevel::Player() const {
 }
 
 std::string GameSaveLevel::CannotLoad(const SaveData& record) const {
-    for (size_t i = 0; i < record.InventoryItems.size(); ++i) {
-        const InventoryItemObject& item = record.InventoryItems[i];
-        if (!CanBeHeld(item.ItemType))
-            return "inventory item " + std::to_string(i) + " (\"" + item.Name + "\") is of kind " +
-                   std::to_string(static_cast<int32_t>(item.ItemType)) +
-                   ", which cannot be carried";
-    }
-    return "";
+    return SaveAcceptance::WhyLevelRefuses(record);
 }
 
 void GameSaveLevel::LoadInventory(const SaveData& record) {

@@ -21,7 +21,4 @@ public:
     // generator, or here when the level has none.
     void LoadInventory(const SaveData& record) override;
     void RecalculatingCheckList() override;
-
-    // Kinds 1 to 9: the ones with an icon in the inventory.
-    static bool CanBeHeld(ItemType type);
 };

@@ -78,13 +78,35 @@ std::vector<Description> GameRecords() {
     };
 }
 
+// Records with the nulls the serializer holds and the game never writes.
+std::vector<Description> NullRecords() {
+    std::string manyNulls = "[{\"Name\": \"first\", \"ItemType\": 1}";
+    for (int i = 0; i < 300; ++i) manyNulls += ", null";
+    manyNulls += ", {\"Name\": \"last\", \"ItemType\": 2}]";
+    return {
+        {"null inventory", R"({"InventoryItems": null, "QuestItems": [["Q", true]]})"},
+        {"null quest items", R"({"QuestItems": null, "GeneratorItems": [["S", true]]})"},
+        {"null generator items", R"({"QuestItems": [["Q", true]], "GeneratorItems": null})"},
+        {"every collection null",
+         R"({"InventoryItems": null, "QuestItems": null, "GeneratorItems": null})"},
+        {"null items and names",
+         R"({"InventoryItems": [null, {"Name": null, "ItemType": 1}, null, null,
+             {"Name": "a", "ItemType": "SmallGear"}, null], "GeneratorItems": [["A", true]]})"},
+        {"only null items", R"({"InventoryItems": [null, null, null, null, null]})"},
+        {"a run of 300 null items", R"({"InventoryItems": )" + manyNulls + "}"},
+        {"null names shared with a null list elsewhere",
+         R"({"InventoryItems": [{"Name": null, "ItemType": 3}, {"Name": null, "ItemType": 4}],
+             "QuestItems": null})"},
+    };
+}
+
 // Files in the other shapes the serializer writes for the same graph: shared strings,
 // other capacities, maps after removals, null collections, another comparer.
 struct Shape {
     const char* name;
     std::string json;
-    bool readable;  // by the game's reader
-    const char* error = "";
+    bool peerReads;
+    const char* gameError = "";  // why the game cannot load the record; empty if it can
 };
 
 std::vector<Shape> SerializerShapes() {
@@ -110,15 +132,25 @@ std::vector<Shape> SerializerShapes() {
          R"({"build": {"QuestItems": {"ops": [["add", "A", true], ["clear"]]},
              "GeneratorItems": {"capacity": 10, "ops": []}}})",
          true},
-        {"null inventory", R"({"InventoryItems": null})", false, "SaveData.InventoryItems is null"},
-        {"null map", R"({"GeneratorItems": null})", false, "SaveData.GeneratorItems is null"},
-        {"null item", R"({"InventoryItems": [null]})", false, "item 0 of the list is null"},
-        {"null name", R"({"InventoryItems": [{"Name": null, "ItemType": 1}]})", false,
+        {"null inventory", R"({"InventoryItems": null})", true, "SaveData.InventoryItems is null"},
+        {"null map", R"({"GeneratorItems": null})", true, "SaveData.GeneratorItems is null"},
+        {"null item", R"({"InventoryItems": [null]})", true, "item 0 of the list is null"},
+        {"null name", R"({"InventoryItems": [{"Name": null, "ItemType": 1}]})", true,
          "InventoryItemObject.Name is null"},
         {"ordinal comparer",
          R"({"build": {"QuestItems": {"comparer": "ordinal", "ops": [["add", "A", true]]}}})",
          false, "has no place in a save file"},
     };
+}
+
+std::vector<Shape> AllShapes() {
+    std::vector<Shape> shapes = SerializerShapes();
+    // Kinds nobody carries: the level refuses them, the reader does not.
+    for (const Description& d : GameRecords())
+        shapes.push_back({d.name, d.json, true,
+                          d.name == std::string("undefined kinds") ? "cannot be carried" : ""});
+    for (const Description& d : NullRecords()) shapes.push_back({d.name, d.json, true, " is null"});
+    return shapes;
 }
 
 Bytes PeerWrite(const TempDir& dir, const std::string& json) {
@@ -135,59 +167,59 @@ size_t FirstDifference(const Bytes& a, const Bytes& b) {
     return i;
 }
 
-TEST(SaveInterop, WriterMatchesTheSerializerByteForByte) {
+void ExpectSameBytes(const Bytes& ours, const Bytes& theirs) {
+    EXPECT_EQ(ours.size(), theirs.size());
+    EXPECT_TRUE(ours == theirs) << "first difference at offset " << FirstDifference(ours, theirs);
+}
+
+// The game's writer for what it saves, the tool's for every record the serializer holds.
+TEST(SaveInterop, WritersMatchTheSerializerByteForByte) {
     REQUIRE_PEER();
     TempDir dir;
-    for (const Description& d : GameRecords()) {
+    std::vector<Description> records = GameRecords();
+    for (const Description& d : NullRecords()) records.push_back(d);
+    for (const Description& d : records) {
         SCOPED_TRACE(d.name);
-        SaveData data;
-        ASSERT_EQ(SaveJson::FromJson(d.json, data), "");
-        const Bytes ours = SaveFileWriter::Write(data);
+        SaveRecord record;
+        ASSERT_EQ(SaveJson::FromJson(d.json, record), "");
         const Bytes theirs = PeerWrite(dir, d.json);
-        EXPECT_EQ(ours.size(), theirs.size());
-        EXPECT_TRUE(ours == theirs)
-            << "first difference at offset " << FirstDifference(ours, theirs);
+        ExpectSameBytes(SaveFileWriter::Write(record), theirs);
+        if (d.json.find("null") == std::string::npos)
+            ExpectSameBytes(SaveFileWriter::Write(SaveRecord(record).ToSaveData()), theirs);
     }
 }
 
-TEST(SaveInterop, ShowPrintsWhatTheSerializerReads) {
+// show prints whatever the serializer reads, exactly as it prints it, even a record the game
+// refuses; check says whether the game loads it, and why not.
+TEST(SaveInterop, ShowPrintsWhatTheSerializerReadsAndCheckJudgesItAsTheGame) {
     REQUIRE_PEER();
     TempDir dir;
-    std::vector<std::string> jsons;
-    for (const Description& d : GameRecords()) jsons.push_back(d.json);
-    for (const Shape& s : SerializerShapes())
-        if (s.readable) jsons.push_back(s.json);
-    for (const std::string& json : jsons) {
-        SCOPED_TRACE(json.substr(0, 120));
-        const Bytes file = PeerWrite(dir, json);
-        const std::string path = dir.File("file.dat");
-        WriteFile(path, file);
-        const ProgramOutput theirs = Peer::Run({"read", path});
-        ASSERT_EQ(theirs.status, 0) << theirs.err;
-        const ProgramOutput ours = RunProgram(FACILITY_SAVE_TOOL, {"show", path});
-        ASSERT_EQ(ours.status, 0) << ours.err;
-        EXPECT_EQ(ours.out, theirs.out);
-    }
-}
-
-TEST(SaveInterop, ReaderHandlesEveryShapeTheSerializerWrites) {
-    REQUIRE_PEER();
-    TempDir dir;
-    for (const Shape& s : SerializerShapes()) {
+    for (const Shape& s : AllShapes()) {
         SCOPED_TRACE(s.name);
-        const Bytes file = PeerWrite(dir, s.json);
-        const SaveReadResult result = SaveFileReader::Read(file);
-        if (!s.readable) {
-            ASSERT_FALSE(result);
-            EXPECT_NE(result.error.find(s.error), std::string::npos) << result.error;
+        const std::string path = dir.File("file.dat");
+        WriteFile(path, PeerWrite(dir, s.json));
+        const ProgramOutput theirs = Peer::Run({"read", path});
+        const ProgramOutput ours = RunProgram(FACILITY_SAVE_TOOL, {"show", path});
+        const ProgramOutput checked = RunProgram(FACILITY_SAVE_TOOL, {"check", path});
+        const SaveReadResult loaded = SaveFileReader::Read(ReadFile(path));
+        ASSERT_EQ(theirs.status == 0, s.peerReads) << theirs.err;
+        ASSERT_EQ(ours.status, theirs.status) << ours.err;
+        EXPECT_EQ(ours.out, theirs.out);
+        if (!s.peerReads) {
+            EXPECT_NE(ours.err.find(s.gameError), std::string::npos) << ours.err;
+            EXPECT_EQ(checked.status, 1);
             continue;
         }
-        ASSERT_TRUE(result) << result.error;
-        const std::string path = dir.File("file.dat");
-        WriteFile(path, file);
-        const ProgramOutput theirs = Peer::Run({"read", path});
-        ASSERT_EQ(theirs.status, 0) << theirs.err;
-        EXPECT_EQ(SaveJson::ToJson(*result.data), theirs.out);
+        const bool gameLoads = std::string(s.gameError).empty();
+        const bool readerRefuses = std::string(s.gameError).find(" is null") != std::string::npos;
+        EXPECT_EQ(bool(loaded), !readerRefuses) << loaded.error;
+        EXPECT_EQ(checked.status, gameLoads ? 0 : 1) << checked.err;
+        if (gameLoads) continue;
+        if (readerRefuses) {
+            EXPECT_NE(loaded.error.find(s.gameError), std::string::npos) << loaded.error;
+        }
+        EXPECT_NE(checked.err.find(s.gameError), std::string::npos) << checked.err;
+        EXPECT_NE(checked.err.find("the game cannot load this record"), std::string::npos);
     }
 }
 
@@ -206,10 +238,11 @@ TEST(SaveInterop, VariantsAreJudgedAsTheSerializerJudgesThem) {
         const ProgramOutput theirs = Peer::Run({"read", "--any-library", path});
         const bool peerAccepts = v.accepted || v.peer == PeerVerdict::Accepts;
         EXPECT_EQ(theirs.status == 0, peerAccepts) << theirs.err;
-        if (!v.accepted || theirs.status != 0) continue;
-        const SaveReadResult ours = SaveFileReader::Read(ReadFile(path));
+        if (!peerAccepts || theirs.status != 0) continue;
+        const SaveRecordReadResult ours = SaveFileReader::ReadRecord(ReadFile(path));
         ASSERT_TRUE(ours) << ours.error;
-        EXPECT_EQ(SaveJson::ToJson(*ours.data), theirs.out);
+        EXPECT_EQ(ours.refusal.empty(), v.accepted) << ours.refusal;
+        EXPECT_EQ(SaveJson::ToJson(*ours.record), theirs.out);
     }
 }
 
@@ -273,15 +306,38 @@ TEST(SaveInterop, ToolWritesWhatTheSerializerReadsAndChecksFiles) {
     EXPECT_EQ(checked.status, 0) << checked.err;
     EXPECT_EQ(RunProgram(FACILITY_SAVE_TOOL, {"check", out}).status, 0);
 
-    // Bytes after the record: loading ignores them (show warns), check calls the file bad.
-    WriteFile(out, Cat({ReadFile(out), Bytes(3, 0)}));
+    // Bytes after the record: the serializer ignores them, and so do show, check and the game
+    // (SaveFileTest), each with the same warning.
+    WriteFile(out, Cat({ReadFile(out), Bytes(16, 0xab)}));
+    const std::string warning =
+        "facility-save: warning: " + out + ": 16 byte(s) after the end of the record (ignored)\n";
     const ProgramOutput trailing = RunProgram(FACILITY_SAVE_TOOL, {"check", out});
-    EXPECT_EQ(trailing.status, 1);
-    EXPECT_EQ(trailing.err, out + ": 3 byte(s) after the end of the record\n");
+    EXPECT_EQ(trailing.status, 0);
+    EXPECT_EQ(trailing.err, warning);
     const ProgramOutput shown = RunProgram(FACILITY_SAVE_TOOL, {"show", out});
     EXPECT_EQ(shown.status, 0);
-    EXPECT_NE(shown.err.find("3 byte(s) after the end of the record"), std::string::npos);
+    EXPECT_EQ(shown.err, warning);
     EXPECT_EQ(shown.out, Peer::Run({"read", out}).out);
+
+    // A record the serializer holds but the game cannot load is written as the peer writes it,
+    // and check refuses it with the reason.
+    WriteText(in, NullRecords()[4].json);
+    ASSERT_EQ(RunProgram(FACILITY_SAVE_TOOL, {"write", in, out}).status, 0);
+    EXPECT_EQ(Peer::Run({"check", in, out}).status, 0);
+    const ProgramOutput nulls = RunProgram(FACILITY_SAVE_TOOL, {"check", out});
+    EXPECT_EQ(nulls.status, 1);
+    EXPECT_EQ(nulls.err, out +
+                             ": at offset 0x08cf: item 0 of the list is null (the game cannot "
+                             "load this record)\n");
+
+    // So is an item of a kind nobody carries, which the level refuses.
+    WriteText(in, R"({"InventoryItems": [{"Name": "generator", "ItemType": "Generator"}]})");
+    ASSERT_EQ(RunProgram(FACILITY_SAVE_TOOL, {"write", in, out}).status, 0);
+    const ProgramOutput kind = RunProgram(FACILITY_SAVE_TOOL, {"check", out});
+    EXPECT_EQ(kind.status, 1);
+    EXPECT_EQ(kind.err, out +
+                            ": inventory item 0 (\"generator\") is of kind 11, which cannot be "
+                            "carried (the game cannot load this record)\n");
 
     WriteText(out, "garbage");
     const ProgramOutput garbage = RunProgram(FACILITY_SAVE_TOOL, {"check", out});

@@ -48,17 +48,30 @@ TEST(SaveJson, TextRoundTripsTheRecord) {
     SaveData data = MidGame();
     data.positions = {1.0799999f, -0.0f, std::numeric_limits<float>::denorm_min()};
     data.InventoryItems.push_back({"tab\t\"quote\" \x01 \x7f Энергоячейка 🔋", ItemType{77}});
-    SaveData back;
+    SaveRecord back;
     ASSERT_EQ(SaveJson::FromJson(SaveJson::ToJson(data), back), "");
-    EXPECT_TRUE(SameRecord(back, data));
+    EXPECT_TRUE(SameRecord(std::move(back).ToSaveData(), data));
+
+    // Nulls the serializer can hold survive too.
+    SaveRecord nulls = SaveRecord::From(data);
+    nulls.InventoryItems->push_back(std::nullopt);
+    nulls.InventoryItems->push_back(StoredItem{std::nullopt, ItemType::Belt});
+    nulls.QuestItems.reset();
+    ASSERT_EQ(SaveJson::FromJson(SaveJson::ToJson(nulls), back), "");
+    EXPECT_EQ(SaveJson::ToJson(back), SaveJson::ToJson(nulls));
+    SaveRecord none;
+    none.InventoryItems.reset();
+    none.GeneratorItems.reset();
+    ASSERT_EQ(SaveJson::FromJson(SaveJson::ToJson(none), back), "");
+    EXPECT_EQ(back, none);
 }
 
-TEST(SaveJson, DescriptionsTheGameCannotHoldAreRefused) {
+TEST(SaveJson, DescriptionsTheSerializerCannotHoldAreRefused) {
     const std::vector<std::pair<std::string, std::string>> table = {
         {"[]", "the top level must be an object"},
-        {R"({"InventoryItems": null})", "InventoryItems must be an array"},
-        {R"({"InventoryItems": [null]})", "InventoryItems[0] must be"},
-        {R"({"InventoryItems": [{"Name": null, "ItemType": 1}]})",
+        {R"({"InventoryItems": 1})", "InventoryItems must be an array of items or null"},
+        {R"({"InventoryItems": [1]})", "InventoryItems[0] must be"},
+        {R"({"InventoryItems": [{"Name": 1, "ItemType": 1}]})",
          "InventoryItems[0].Name must be a string"},
         {R"({"InventoryItems": [{"Name": "a", "ItemType": "Sword"}]})",
          "unknown ItemType \"Sword\""},
@@ -76,7 +89,7 @@ TEST(SaveJson, DescriptionsTheGameCannotHoldAreRefused) {
         {R"({"isFirstStart": tru})", "JSON at byte"},
     };
     for (const auto& [json, error] : table) {
-        SaveData data;
+        SaveRecord data;
         const std::string got = SaveJson::FromJson(json, data);
         EXPECT_NE(got.find(error), std::string::npos) << json << " -> " << got;
     }

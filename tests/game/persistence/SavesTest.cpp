@@ -229,6 +229,14 @@ TEST_F(SavesTest, AnUnreadableSaveIsKeptAsideAndANewGameStarts) {
              return std::string(bytes.begin(), bytes.end());
          },
          "has no icon"},
+        {"a null the serializer reads but the game cannot hold",
+         [] {
+             SaveRecord record;
+             record.InventoryItems->push_back(std::nullopt);
+             const auto bytes = SaveFileWriter::Write(record);
+             return std::string(bytes.begin(), bytes.end());
+         },
+         "item 0 of the list is null"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,6 +268,27 @@ TEST_F(SavesTest, AnUnreadableSaveIsKeptAsideAndANewGameStarts) {
         EXPECT_TRUE(SaveFile::Read(path()));
         EXPECT_EQ(FileBytes(path() + ".corrupt"), std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
+}
+
+// The serializer ignores bytes after the record, so the game loads such a file too, and says so.
+TEST_F(SavesTest, BytesAfterTheRecordAreIgnoredWithAWarning) {
+    SaveData data;
+    data.InventoryItems.push_back({"Belt", ItemType::Belt});
+    data.positions = {3, 0, 3};
+    std::vector<uint8_t> bytes = SaveFileWriter::Write(data);
+    bytes.insert(bytes.end(), 16, 0xab);
+    WriteBytes(path(), std::string(bytes.begin(), bytes.end()));
+
+    saves().Load();
+
+    EXPECT_EQ(saves().saveData, data);
+    EXPECT_EQ(level.applied.size(), 1u);
+    EXPECT_TRUE(world.log().Contains("load"));
+    EXPECT_TRUE(world.log().Texts(engine::LogLevel::Error).empty());
+    EXPECT_EQ(world.log().Texts(engine::LogLevel::Warning),
+              std::vector<std::string>{"Saves: " + path() +
+                                       ": 16 byte(s) after the end of the record, ignored"});
+    EXPECT_TRUE(SaveFile::Exists(path()));
 }
 
 TEST_F(SavesTest, ASaveThatCannotBeWrittenLeavesThePreviousOne) {
