@@ -1,18 +1,26 @@
 #include "ContentCheck.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
+#include "engine/Event.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "game/facility/CheckListController.h"
 #include "game/facility/ChecklistItem.h"
 #include "game/facility/InteractiveGeneratorItem.h"
+#include "game/flow/RestartButton.h"
 #include "game/items/Inventory.h"
 #include "game/items/InventoryItem.h"
 #include "game/items/InventoryWindow.h"
 #include "game/items/QuestItem.h"
+#include "game/persistence/Saves.h"
 #include "game/story/AudioManager2.h"
+#include "kit/InGameMenuManager.h"
 
 namespace {
 
@@ -26,10 +34,60 @@ bool IsPart(ItemType kind) {
     return static_cast<int>(kind) >= 1 && static_cast<int>(kind) <= 6;
 }
 
+using Problem = std::function<void(const std::string&)>;
+
+// `registeredBy` connects `method` of a `Receiver` to `event` of `widget` in code at start; the
+// same call set in the content as well would run twice on every use.
+template <typename Receiver, typename... Args>
+void CheckNotAlsoInContent(const engine::Event<Args...>& event, const engine::GameObject& widget,
+                           const std::string& method, const std::string& registeredBy,
+                           const Problem& problem) {
+    for (const engine::PersistentCall& call : event.PersistentCalls())
+        if (call.target && call.method == method && call.target->GetComponent<Receiver>())
+            problem("\"" + widget.Path() + "\" calls " + method + " from the content, and " +
+                    registeredBy + " registers it in code: each use would run it twice");
+}
+
+template <typename Widget>
+void CheckWidget(const engine::Ref<Widget>& widget, const std::string& method,
+                 const std::string& registeredBy, const Problem& problem) {
+    if (widget)
+        CheckNotAlsoInContent<InGameMenuManager>(widget->onValueChanged, widget->gameObject(),
+                                                 method, registeredBy, problem);
+}
+
+std::string By(const char* type, const engine::Component& component) {
+    return std::string(type) + " on \"" + component.gameObject().Path() + "\"";
+}
+
+void CheckCodeHandlers(const Problem& problem) {
+    for (Inventory* inventory : engine::FindObjectsOfType<Inventory>(true)) {
+        if (!inventory->PickupButton) continue;
+        if (auto* button = inventory->PickupButton->GetComponent<engine::Button>())
+            CheckNotAlsoInContent<Inventory>(button->onClick, button->gameObject(), "Interaction",
+                                             By("Inventory", *inventory), problem);
+    }
+    for (InGameMenuManager* menu : engine::FindObjectsOfType<InGameMenuManager>(true)) {
+        const std::string by = By("InGameMenuManager", *menu);
+        CheckWidget(menu->LookSensitivitySlider, "OnMouseSensitivityChanged", by, problem);
+        CheckWidget(menu->ShadowsToggle, "OnShadowsChanged", by, problem);
+        CheckWidget(menu->InvincibilityToggle, "OnInvincibilityChanged", by, problem);
+        CheckWidget(menu->FramerateToggle, "OnFramerateCounterChanged", by, problem);
+    }
+    for (RestartButton* restart : engine::FindObjectsOfType<RestartButton>(true)) {
+        auto* button = restart->GetComponent<engine::Button>();
+        if (!button) continue;
+        for (const char* method : {"Restart", "DeleteSaveFile"})
+            CheckNotAlsoInContent<Saves>(button->onClick, button->gameObject(), method,
+                                         By("RestartButton", *restart), problem);
+    }
+}
+
 void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
-    auto problem = [&](const std::string& text) {
+    const Problem problem = [&](const std::string& text) {
         problems.push_back("scene " + scene + ": " + text);
     };
+    CheckCodeHandlers(problem);
 
     // Saved maps are keyed by object name: names must be unique within their kind.
     std::set<std::string> questNames;

@@ -30,6 +30,9 @@ bool Number(const std::string& text, float& out) {
     }
 }
 
+// The finger of `press`, apart from the ids a script gives its own touches.
+constexpr int kPressFinger = 9;
+
 int FramesFor(float seconds, float frameTime) {
     return std::max(1, static_cast<int>(std::lround(seconds / frameTime)));
 }
@@ -61,7 +64,8 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
         {"wait", 2},         {"frames", 2}, {"tap", 2},           {"hold", 3},
         {"click", 3},        {"drag", 7},   {"send", 0},          {"expect-log", 0},
         {"expect-scene", 2}, {"quit", 1},   {"touch", 4},         {"move", 4},
-        {"release", 2},      {"where", 2},  {"expect-active", 3}, {"screenshot", 2}};
+        {"release", 2},      {"where", 2},  {"expect-active", 3}, {"screenshot", 2},
+        {"press", 3}};
     while (std::getline(in, text)) {
         ++number;
         auto words = Words(text);
@@ -159,6 +163,12 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
         Number(w[2], b);
         scripted.PointerUp(-1, {a, b});
         scripted.MouseButton(0, false);
+        waitFrames = 1;
+    } else if (w[0] == "press") {
+        if (!Number(w[1], a) || !Number(w[2], b)) return Fail(c, "press takes a point");
+        scripted.TouchBegin(kPressFinger, {a, b});
+        commands.insert(commands.begin() + static_cast<long>(cursor),
+                        Command{c.line, {"release", std::to_string(kPressFinger)}});
         waitFrames = 1;
     } else if (w[0] == "drag") {
         float v[6];

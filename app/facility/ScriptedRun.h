@@ -20,6 +20,7 @@ class Runtime;
 //   tap KEY                 down for one frame ("E", "Space", "F", "LeftControl", …)
 //   hold KEY SECONDS        held, then released
 //   click X Y               a mouse press and release at a screen point (pixels, from bottom left)
+//   press X Y               a finger tapping a screen point (down, lifted the next frame)
 //   drag ID X0 Y0 X1 Y1 SECONDS   a touch moving from one point to another
 //   touch ID X Y / move ID X Y / release ID   a finger put down, moved and lifted
 //   where OBJECT            logs the position of a named active object

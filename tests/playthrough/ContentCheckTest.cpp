@@ -1,5 +1,6 @@
 // `facility --check-content` on the shipped content and on content that breaks what the game
-// relies on (names a save keys by, checklist rows, the sound registry, carried kinds).
+// relies on (names a save keys by, checklist rows, the sound registry, carried kinds, handlers
+// that code registers and the content sets again).
 
 #include <gtest/gtest.h>
 
@@ -47,13 +48,22 @@ TEST(ContentCheck, BrokenInvariantsAreEachNamed) {
         {"name": "Generator", "components": [{"type": "GeneratorInteraction"}], "children": [
             {"name": "Slot", "active": false, "components": [{"type": "InteractiveGeneratorItem", "ItemType": 2}]},
             {"name": "Slot", "active": false, "components": [{"type": "InteractiveGeneratorItem", "ItemType": 2}]}]},
-        {"name": "Sounds", "components": [{"type": "AudioManager2", "sounds": [{"name": "pickup", "clip": "sounds/pickup.wav"}]}]}
+        {"name": "Sounds", "components": [{"type": "AudioManager2", "sounds": [{"name": "pickup", "clip": "sounds/pickup.wav"}]}]},
+        {"name": "Player", "components": [{"type": "Inventory", "PickupButton": "Use"}]},
+        {"name": "Use", "components": [{"type": "Button", "onClick": [{"target": "Player", "method": "Interaction"}]}]},
+        {"name": "Saves", "components": [{"type": "Saves"}]},
+        {"name": "Restart", "components": [{"type": "RestartButton"},
+            {"type": "Button", "onClick": [{"target": "Saves", "method": "Restart"}]}]}
     ]})";
     const CheckRun run = Check(root);
     EXPECT_NE(run.status, 0);
     for (const char* expected :
          {"two quest items are named \"Gear\"", "two generator slots are named \"Slot\"",
-          "a generator without a checklist", "the sound registry has no \"open_door\""})
+          "a generator without a checklist", "the sound registry has no \"open_door\"",
+          "\"Use\" calls Interaction from the content, and Inventory on \"Player\" registers it in "
+          "code",
+          "\"Restart\" calls Restart from the content, and RestartButton on \"Restart\" registers "
+          "it in code"})
         EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
 }
 

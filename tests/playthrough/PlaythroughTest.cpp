@@ -1,5 +1,5 @@
-// The whole game, played by the real program from a new game to the ending with scripted touch
-// and key input, as a player would: menu, pick-ups, doors, generator, cut-scene, menu again.
+// The whole game, played by the real program from a new game to the ending with scripted touches
+// only, as on a phone: menu, pick-ups with the Use button, doors, generator, cut-scene, menu.
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ size_t LineAt(const std::string& output, const std::string& line, size_t from = 
     return std::string::npos;
 }
 
-TEST(Playthrough, FromANewGameToTheEndingAndBackToTheMenu) {
+TEST(Playthrough, ByTouchFromANewGameToTheEndingAndBackToTheMenu) {
     const auto data = std::filesystem::temp_directory_path() /
                       ("facility-playthrough-" + std::to_string(std::random_device{}()));
     const GameRun run =
