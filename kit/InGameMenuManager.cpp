@@ -81,7 +81,12 @@ void InGameMenuManager::Start() {
 }
 
 void InGameMenuManager::Update() {
-    const bool menuOpen = MenuRoot && MenuRoot->activeSelf();
+    if (MessageOpen()) {
+        // Escape does not open the menu under a message.
+        DismissMessageWithKeys();
+        return;
+    }
+    const bool menuOpen = MenuOpen();
     if (engine::Input::GetButtonDown("Pause Menu") ||
         (menuOpen && engine::Input::GetButtonDown("Cancel"))) {
         if (ControlImage && ControlImage->activeSelf()) {
@@ -97,20 +102,50 @@ void InGameMenuManager::Update() {
         LookSensitivitySlider->Select();
 }
 
-void InGameMenuManager::SetPauseMenuActivation(bool active) {
+void InGameMenuManager::DismissMessageWithKeys() {
+    // On the release, and only of a press made while the message was up: the press that
+    // brought the message up (E at a door) does not close it, and the game never sees a
+    // press that closed it.
+    for (const engine::KeyCode key :
+         {engine::KeyCode::Return, engine::KeyCode::Space, engine::KeyCode::E})
+        if (engine::Input::GetKeyDown(key)) m_DismissKey = key;
+    if (m_DismissKey && engine::Input::GetKeyUp(*m_DismissKey)) CloseMessageCanvas();
+}
+
+bool InGameMenuManager::MenuOpen() const {
+    return MenuRoot && MenuRoot->activeSelf();
+}
+
+bool InGameMenuManager::MessageOpen() const {
+    return CanvasWithMessage && CanvasWithMessage->activeSelf();
+}
+
+void InGameMenuManager::ApplyPause() const {
+    const bool paused = MenuOpen() || MessageOpen();
+    engine::Time::SetTimeScale(paused ? 0.0f : 1.0f);
+    AudioUtility::SetMasterVolume(paused ? VolumeWhenMenuOpen : 1.0f);
+}
+
+void InGameMenuManager::HideMenu() {
     if (!MenuRoot) return;
-    MenuRoot->SetActive(active);
-    if (MenuRoot->activeSelf()) {
-        engine::Time::SetTimeScale(0);
-        AudioUtility::SetMasterVolume(VolumeWhenMenuOpen);
-        engine::EventSystem::current().SetSelectedGameObject(nullptr);
-        return;
-    }
-    engine::Time::SetTimeScale(1);
-    AudioUtility::SetMasterVolume(1);
-    if (LookSensitivitySlider)
+    const bool wasOpen = MenuRoot->activeSelf();
+    MenuRoot->SetActive(false);
+    if (wasOpen && LookSensitivitySlider)
         engine::PlayerPrefs::SetFloat(PlayerInputHandler::kSensitivityKey,
                                       LookSensitivitySlider->value());
+}
+
+void InGameMenuManager::SetPauseMenuActivation(bool active) {
+    if (!MenuRoot) return;
+    if (active && MessageOpen()) return;
+    if (!active) {
+        HideMenu();
+        ApplyPause();
+        return;
+    }
+    MenuRoot->SetActive(true);
+    ApplyPause();
+    engine::EventSystem::current().SetSelectedGameObject(nullptr);
 }
 
 void InGameMenuManager::ClosePauseMenu() {
@@ -118,8 +153,11 @@ void InGameMenuManager::ClosePauseMenu() {
 }
 
 void InGameMenuManager::ShowMessageCanvas(const std::string& message) {
+    HideMenu();
     if (MessageText) MessageText->text = message;
     if (CanvasWithMessage) CanvasWithMessage->SetActive(true);
+    m_DismissKey.reset();
+    // Paused even without a canvas to show: the caller asked for a modal message.
     engine::Time::SetTimeScale(0);
     AudioUtility::SetMasterVolume(VolumeWhenMenuOpen);
     engine::EventSystem::current().SetSelectedGameObject(nullptr);
@@ -128,8 +166,8 @@ void InGameMenuManager::ShowMessageCanvas(const std::string& message) {
 void InGameMenuManager::CloseMessageCanvas() {
     if (MessageText) MessageText->text.clear();
     if (CanvasWithMessage) CanvasWithMessage->SetActive(false);
-    engine::Time::SetTimeScale(1);
-    AudioUtility::SetMasterVolume(1);
+    m_DismissKey.reset();
+    ApplyPause();
 }
 
 void InGameMenuManager::OnMouseSensitivityChanged(float newValue) {

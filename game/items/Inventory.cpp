@@ -66,7 +66,9 @@ void Inventory::OnDestroy() {
 
 void Inventory::Update() {
     if (engine::Input::GetKeyDown(engine::KeyCode::I)) SetActiveInventoryWindow();
-    if (engine::Input::GetKeyDown(engine::KeyCode::E)) Interaction();
+    // Not while paused: E also closes a message, and nothing is used under the pause menu.
+    if (engine::Input::GetKeyDown(engine::KeyCode::E) && engine::Time::timeScale() > 0)
+        Interaction();
     CheckIfCanTakeQuestItem();
     if (PickupButton) PickupButton->SetActive(IsItemInteraction);
 }

@@ -24,8 +24,8 @@ class QuestItem;
 
 // The player's inventory and the router of the player's one use action. Each frame it looks
 // 3 units ahead from the player's camera and selects the quest item, generator, door lock or
-// crane console there; the use action (the pick-up button or E) then picks up, feeds the
-// generator or tries the lock, and reports the outcome as a localized notification.
+// crane console there; the use action (the pick-up button, or E while not paused) then picks up,
+// feeds the generator or tries the lock, and reports the outcome as a localized notification.
 class Inventory : public engine::Component {
     FACILITY_COMPONENT(Inventory, engine::Component)
 

@@ -47,7 +47,8 @@ void Saves::Awake() {
 }
 
 void Saves::Update() {
-    if (Instanse.get() != this) return;
+    // Not while paused: Space also closes a message, and the level stands still under the menu.
+    if (Instanse.get() != this || engine::Time::timeScale() == 0) return;
     if (engine::Input::GetKeyDown(engine::KeyCode::Space)) Save();
     if (engine::Input::GetKeyDown(engine::KeyCode::R)) MovePlayerToSavedPosition();
 }

@@ -10,7 +10,8 @@
 
 // Owns the live game record and moves it between the level and the save file "zero1.dat" in
 // the persistent data folder. Its object survives scene loads, so the record outlives the game
-// scene. Desktop testing keys: Space saves, R returns the player to the saved position.
+// scene. Desktop testing keys, while the game is not paused: Space saves, R returns the player
+// to the saved position.
 class Saves : public engine::Component {
     FACILITY_COMPONENT(Saves, engine::Component)
 

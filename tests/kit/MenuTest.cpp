@@ -145,14 +145,50 @@ TEST_F(Menu, MessageCanvasPausesUntilClosed) {
     EXPECT_NEAR(MasterDecibels(), 0.0f, 1e-4f);
 }
 
-TEST_F(Menu, MenuAndMessageDoNotCountEachOther) {
-    menu->SetPauseMenuActivation(true);
+TEST_F(Menu, MenuAndMessageAreNeverOpenTogetherAndTheGameStaysPausedWhileEitherIs) {
+    // Escape under a message opens no menu; closing the message resumes the game.
     menu->ShowMessageCanvas("hello");
-    menu->ClosePauseMenu();
-    // The message is still up, yet the game runs again at full volume.
-    EXPECT_TRUE(message->activeSelf());
+    Press(KeyCode::Escape);
+    EXPECT_FALSE(root->activeSelf());
+    EXPECT_TRUE(Paused());
+    menu->SetPauseMenuActivation(true);  // the pause button
+    EXPECT_FALSE(root->activeSelf());
+    menu->CloseMessageCanvas();
     EXPECT_FALSE(Paused());
     EXPECT_NEAR(MasterDecibels(), 0.0f, 1e-4f);
+
+    // A message while the menu is open replaces it (storing the sensitivity as a close does).
+    menu->SetPauseMenuActivation(true);
+    slider->SetValue(0.9f);
+    menu->ShowMessageCanvas("hello");
+    EXPECT_FALSE(root->activeSelf());
+    EXPECT_TRUE(message->activeSelf());
+    EXPECT_FLOAT_EQ(engine::PlayerPrefs::GetFloat(PlayerInputHandler::kSensitivityKey, 0), 0.9f);
+    EXPECT_TRUE(Paused());
+    world.Find("Menu")->SendMessage("CloseMessageCanvas");
+    EXPECT_FALSE(Paused());
+}
+
+TEST_F(Menu, EnterSpaceOrEReleasedUnderAMessageCloseIt) {
+    for (const KeyCode key : {KeyCode::Return, KeyCode::Space, KeyCode::E}) {
+        SCOPED_TRACE(engine::KeyCodeName(key));
+        // The press that brought the message up does not close it on its release.
+        world.input().Hold(key);
+        world.Step();
+        menu->ShowMessageCanvas("hello");
+        world.input().Release(key);
+        world.Step();
+        ASSERT_TRUE(message->activeSelf());
+
+        world.input().Hold(key);
+        world.Step();
+        EXPECT_TRUE(message->activeSelf()) << "closed on the release, not the press";
+        EXPECT_TRUE(Paused());
+        world.input().Release(key);
+        world.Step();
+        EXPECT_FALSE(message->activeSelf());
+        EXPECT_FALSE(Paused());
+    }
 }
 
 TEST_F(Menu, PauseKeyWhileTheControlsPictureIsShownOnlyHidesThePicture) {

@@ -116,12 +116,29 @@ TEST(Doors, ThePlayersUseActionNamesTheMissingCardAndOpensWithIt) {
     EXPECT_EQ(level.Notifications(), Strings{"Needs card 2"});
     EXPECT_FALSE(AnimatorBool(level, "Level2Door", "isOpen"));
 
-    level.Object("Menu/Message").SetActive(false);
+    level.Object("Menu").SendMessage("CloseMessageCanvas");
     level.Give("Card 2", ItemType::AccessCardLevel2);
     level.world().input().Tap(engine::KeyCode::E);
     level.world().Step(2);
     EXPECT_TRUE(AnimatorBool(level, "Level2Door", "isOpen"));
     EXPECT_EQ(level.Notifications(), Strings{"Needs card 2"});
+}
+
+TEST(Doors, EClosesTheFirstDoorMessageWithoutUsingTheDoorAgain) {
+    FacilityLevel level;
+    level.Load();
+    level.Give("Card 2", ItemType::AccessCardLevel2);
+    level.world().Step();
+    level.world().input().Tap(engine::KeyCode::E);
+    level.world().Step(2);
+    ASSERT_EQ(level.ShownMessage(), "Doors need cards.");
+    ASSERT_TRUE(AnimatorBool(level, "Level2Door", "isOpen"));
+
+    level.world().input().Tap(engine::KeyCode::E);
+    level.world().Step(2);
+    EXPECT_EQ(level.ShownMessage(), "");
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(AnimatorBool(level, "Level2Door", "isOpen")) << "the door was used again";
 }
 
 TEST(Crane, TheConsoleWithItsCardStartsTheCraneAndItStaysOn) {
