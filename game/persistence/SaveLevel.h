@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "game/items/InventoryItemObject.h"
 #include "game/persistence/SaveData.h"
 
@@ -19,8 +21,8 @@ class SaveLevel {
 public:
     virtual ~SaveLevel() = default;
 
-    // The installed level, or nullptr (the save controller then saves and loads the record
-    // alone).
+    // The installed level, or nullptr (the save controller then loads the record alone and
+    // refuses to save).
     static SaveLevel* Current();
     // Installs `level`, or removes it with nullptr; returns the one it replaces. The caller
     // keeps it alive while it is installed.
@@ -40,6 +42,12 @@ public:
     // nullptr.
     virtual engine::GameObject* Player() const = 0;
 
+    // Why the player cannot be put at `position` (below the height at which the level kills),
+    // or empty.
+    virtual std::string CannotStandAt(const glm::vec3& position) const = 0;
+    // Why the running scene holds no level to save (the menu, or after the ending), or empty.
+    // A save there would record an empty level over the player's game.
+    virtual std::string CannotSave() const = 0;
     // Why this level could not take the record, or empty: checked before anything of it is
     // applied, so a record the level would choke on half-way is refused whole.
     virtual std::string CannotLoad(const SaveData& record) const = 0;

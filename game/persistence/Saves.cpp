@@ -1,5 +1,6 @@
 #include "game/persistence/Saves.h"
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -58,15 +59,18 @@ std::string Saves::SaveFilePath() {
 }
 
 void Saves::Save() {
-    if (const SaveLevel* level = SaveLevel::Current()) {
-        // Without an inventory there is nothing to copy; the record keeps the items it has.
-        if (auto items = level->GetConvertedItemsList())
-            saveData.InventoryItems = std::move(*items);
-        saveData.QuestItems = ActiveStates(level->ActiveQuestItems(), "quest item");
-        saveData.GeneratorItems = ActiveStates(level->GeneratorSlots(), "generator slot");
-        if (const engine::GameObject* player = level->InventoryOwner())
-            PostPositon(player->transform().position());
+    const SaveLevel* level = SaveLevel::Current();
+    const std::string refused = level ? level->CannotSave() : "no level is installed";
+    if (!refused.empty()) {
+        engine::Log::Warning("Saves: the game was not saved, there is no level here (" + refused +
+                             "); the save file stays as it was");
+        return;
     }
+    if (auto items = level->GetConvertedItemsList()) saveData.InventoryItems = std::move(*items);
+    saveData.QuestItems = ActiveStates(level->ActiveQuestItems(), "quest item");
+    saveData.GeneratorItems = ActiveStates(level->GeneratorSlots(), "generator slot");
+    if (const engine::GameObject* player = level->InventoryOwner())
+        PostPositon(player->transform().position());
     const std::string path = SaveFilePath();
     if (const std::string error = SaveFile::Write(path, saveData); !error.empty()) {
         engine::Log::Error("Saves: the game was not saved, the previous save stays: " + error);
@@ -98,8 +102,25 @@ void Saves::Load() {
                              " byte(s) after the end of the record, ignored");
     saveData = std::move(*read.data);
     if (level) level->LoadInventory(saveData);
-    MovePlayerToSavedPosition();
+    if (const std::string outside = WhyOutsideTheLevel(saveData.positions); outside.empty()) {
+        MovePlayerToSavedPosition();
+    } else {
+        // The player would fall or die at once, and again after every reload: start where the
+        // scene puts the player, with the rest of the save.
+        engine::Log::Warning("Saves: " + path + ": the saved position is not used, " + outside +
+                             "; the player starts at the scene's start");
+        if (const engine::GameObject* player = level ? level->Player() : nullptr)
+            PostPositon(player->transform().position());
+    }
     engine::Log::Info("load");
+}
+
+std::string Saves::WhyOutsideTheLevel(const SavePosition& pos) {
+    const glm::vec3 position = GetPosition(pos);
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return "it is not a finite position";
+    const SaveLevel* level = SaveLevel::Current();
+    return level ? level->CannotStandAt(position) : "";
 }
 
 void Saves::StartNewGame() {

@@ -27,10 +27,12 @@ public:
     // Copies the level (inventory, quest items still lying about, generator slots, the
     // player's position) into the live record and replaces the save file with it. Logs
     // "saved"; a file that cannot be written is logged as an error and the old one stays.
+    // Where there is no level to read (the menu, after the ending) nothing is written.
     void Save();
     // Reads the save file into a fresh live record and applies it to the level, or starts a
-    // new game when there is none. A file that cannot be read is logged with the reason, kept
-    // beside as "zero1.dat.corrupt" and the game starts new.
+    // new game when there is none. A saved position outside the level is not applied: the
+    // player stays at the scene's start, the rest of the save is kept. A file that cannot be read
+    // is logged with the reason, kept beside as "zero1.dat.corrupt" and the game starts new.
     void Load();
     // Removes the save file ("file deleted"), or logs "file doesnt exist". The live record
     // is left as it is.
@@ -51,6 +53,9 @@ private:
 
     // Starts a new game: every first-time flag set, the player where the scene put them.
     void StartNewGame();
+    // Why a saved position lies outside the level (not finite, or where the level kills), or
+    // empty.
+    static std::string WhyOutsideTheLevel(const SavePosition& pos);
     // Moves the player (the object of the joystick controller) to the record's position.
     void MovePlayerToSavedPosition() const;
     // Logs why the save cannot be loaded and renames it aside, so a new game never

@@ -1,5 +1,6 @@
 #include "game/persistence/level/GameSaveLevel.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "engine/GameObject.h"
@@ -13,6 +14,7 @@
 #include "game/items/InventoryItem.h"
 #include "game/items/QuestItem.h"
 #include "game/persistence/SaveRecord.h"
+#include "kit/PlayerCharacterController.h"
 
 namespace {
 
@@ -52,6 +54,22 @@ engine::GameObject* GameSaveLevel::InventoryOwner() const {
 engine::GameObject* GameSaveLevel::Player() const {
     return PlayerJoystickController::instance ? &PlayerJoystickController::instance->gameObject()
                                               : nullptr;
+}
+
+std::string GameSaveLevel::CannotStandAt(const glm::vec3& position) const {
+    const engine::GameObject* player = Player();
+    const auto* controller = player ? player->GetComponent<PlayerCharacterController>() : nullptr;
+    if (!controller || position.y >= controller->KillHeight) return "";
+    char text[96];
+    std::snprintf(text, sizeof text, "its height %g is below the kill height %g", position.y,
+                  controller->KillHeight);
+    return text;
+}
+
+std::string GameSaveLevel::CannotSave() const {
+    if (!Inventory::Instance) return "no Inventory in the scene";
+    if (!GeneratorInteraction::Instance) return "no GeneratorInteraction in the scene";
+    return "";
 }
 
 std::string GameSaveLevel::CannotLoad(const SaveData& record) const {

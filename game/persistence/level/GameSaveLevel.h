@@ -13,6 +13,10 @@ public:
     engine::GameObject* InventoryOwner() const override;
     engine::GameObject* Player() const override;
 
+    // Below the player's kill height the player would die at once, and again after the reload.
+    std::string CannotStandAt(const glm::vec3& position) const override;
+    // A scene without the inventory or without the generator is no level to save.
+    std::string CannotSave() const override;
     // Refuses a record holding an item of a kind the inventory has no icon for (it could not
     // be rebuilt, and the restore would stop half-way).
     std::string CannotLoad(const SaveData& record) const override;

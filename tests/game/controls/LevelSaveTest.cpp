@@ -140,6 +140,30 @@ TEST_F(LevelSaveTest, TwoOfFiveTakenAndOneSlotFilledComeBackAfterAReload) {
     EXPECT_EQ(Object("Player").transform().position(), glm::vec3(5, 0.5f, -6));
 }
 
+// Space in the menu (or after the ending, back in the menu) finds no level to read; the save of
+// the game stays whole and the next game is the one the player left.
+TEST_F(LevelSaveTest, SpaceInTheMenuLeavesTheGamesSaveAsItWas) {
+    StartLevel();
+    PickUp("Items/Cell");
+    Saves::Instanse->Save();
+    const SaveReadResult before = SaveFile::Read(Saves::SaveFilePath());
+    ASSERT_TRUE(before) << before.error;
+
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "SaveSystem", "components": [
+        {"type": "Saves"}]}]})",
+                                "Menu"));
+    world.Step();
+    world.input().Tap(KeyCode::Space);
+    world.Step(2);
+    EXPECT_EQ(SaveFile::Read(Saves::SaveFilePath()).data, before.data);
+    EXPECT_EQ(world.log().Texts(engine::LogLevel::Warning).size(), 1u);
+
+    StartLevel();
+    EXPECT_EQ(Held(), (std::vector<InventoryItemObject>{{"Cell", ItemType::Energy}}));
+    EXPECT_EQ(Visible({"Items/Cell", "Items/GearA", "Items/GearB", "Items/Belt", "Items/Card"}),
+              (std::vector<bool>{false, true, true, true, true}));
+}
+
 // The generator saves before it takes anything: a reload gives back the parts of its latest
 // use and shows its first-use message again.
 TEST_F(LevelSaveTest, TheGeneratorsSaveHoldsTheStateFromBeforeItsUse) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "engine/GameObject.h"
 #include "engine/testing/Testing.h"
@@ -40,6 +41,10 @@ public:
     std::vector<GameObject*> GeneratorSlots() const override { return Children("Slots"); }
     GameObject* InventoryOwner() const override { return world.Find("Player"); }
     GameObject* Player() const override { return world.Find("Player"); }
+    std::string CannotStandAt(const glm::vec3& position) const override {
+        return position.y < killHeight ? "below the floor" : "";
+    }
+    std::string CannotSave() const override { return cannotSave; }
     std::string CannotLoad(const SaveData& record) const override {
         for (const InventoryItemObject& item : record.InventoryItems)
             if (item.ItemType == ItemType::Generator)
@@ -52,6 +57,8 @@ public:
     std::optional<std::vector<InventoryItemObject>> held = std::vector<InventoryItemObject>{};
     std::vector<SaveData> applied;
     int recalculations = 0;
+    float killHeight = -100.0f;
+    std::string cannotSave;
 
 private:
     std::vector<GameObject*> Children(std::string_view parent) const {
@@ -186,6 +193,56 @@ TEST_F(SavesTest, SpaceSavesAndRReturnsToTheLiveRecordWithoutReadingTheFile) {
     player().transform().SetPosition({0, 0, 0});
     world.Step(3);
     EXPECT_EQ(player().transform().position(), glm::vec3(0, 0, 0));
+}
+
+// The menu, or the scene after the ending: Space there must not replace the player's game
+// with an empty level.
+TEST_F(SavesTest, WithoutALevelToReadNothingIsWrittenAndTheFileStaysAsItWas) {
+    saves().Save();
+    const auto before = FileBytes(path());
+    level.cannotSave = "no Inventory in the scene";
+    level.held = std::nullopt;
+    saves().saveData.isFirstStart = false;
+    world.log().Clear();
+    world.input().Tap(KeyCode::Space);
+    world.Step();
+    saves().Save();
+    EXPECT_EQ(FileBytes(path()), before);
+    EXPECT_FALSE(world.log().Contains("saved"));
+    const auto warnings = world.log().Texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0],
+              "Saves: the game was not saved, there is no level here (no Inventory in the "
+              "scene); the save file stays as it was");
+}
+
+// A position the player cannot stand at would end in a death, a reload and the same death.
+TEST_F(SavesTest, ASavedPositionOutsideTheLevelIsNotAppliedAndTheRestIsKept) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const SavePosition outside : {SavePosition{nan, 1, 1}, SavePosition{1, inf, 1},
+                                       SavePosition{1, 1, -inf}, SavePosition{0, -150, 0}}) {
+        SCOPED_TRACE(::testing::Message() << outside.x << " " << outside.y << " " << outside.z);
+        SaveData record;
+        record.InventoryItems = {{"Belt", ItemType::Belt}};
+        record.isMessageAudio = false;
+        record.positions = outside;
+        ASSERT_EQ(SaveFile::Write(path(), record), "");
+        player().transform().SetPosition({1, 2, 3});
+        level.applied.clear();
+        world.log().Clear();
+        saves().Load();
+        EXPECT_EQ(player().transform().position(), glm::vec3(1, 2, 3));
+        EXPECT_EQ(saves().saveData.positions, (SavePosition{1, 2, 3})) << "R returns to the start";
+        ASSERT_EQ(level.applied.size(), 1u);
+        EXPECT_EQ(level.applied[0].InventoryItems, record.InventoryItems);
+        EXPECT_FALSE(saves().saveData.isMessageAudio);
+        EXPECT_TRUE(world.log().Contains("load"));
+        const auto warnings = world.log().Texts(engine::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(path() + ": the saved position is not used"), std::string::npos)
+            << warnings[0];
+    }
 }
 
 TEST_F(SavesTest, DeleteAndRestartRemoveTheFileAndKeepTheLiveRecord) {
