@@ -17,12 +17,34 @@ int ParseCount(const std::string& flag, const std::string& text) {
     return static_cast<int>(value);
 }
 
+std::string ParseQuality(const std::string& flag, const std::string& text) {
+    if (text != "low" && text != "medium" && text != "high")
+        throw std::invalid_argument(flag + " takes low, medium or high, not \"" + text + "\"");
+    return text;
+}
+
+float ParseScale(const std::string& flag, const std::string& text) {
+    if (text == "auto") return 0;
+    size_t used = 0;
+    float value = -1;
+    try {
+        value = std::stof(text, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (used != text.size() || !(value >= 0.5f && value <= 1.0f))
+        throw std::invalid_argument(flag + " takes a scale from 0.5 to 1 or \"auto\", not \"" +
+                                    text + "\"");
+    return value;
+}
+
 }  // namespace
 
 const char* CommandLine::Usage() {
     return "usage: facility [--headless] [--frames N] [--script FILE] [--content DIR]\n"
            "                [--data-dir DIR] [--lang CODE] [--scene NAME] [--screenshot PATH]\n"
-           "                [--mute] [--fullscreen] [--seed N] [--quiet] [--check-content]\n";
+           "                [--mute] [--fullscreen] [--seed N] [--quiet] [--check-content]\n"
+           "                [--fps-report] [--quality low|medium|high] [--render-scale S|auto]\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args,
@@ -59,6 +81,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args,
             line.fullscreen = true;
         else if (arg == "--check-content")
             line.checkContent = true;
+        else if (arg == "--fps-report")
+            line.fpsReport = true;
+        else if (arg == "--quality")
+            line.quality = ParseQuality(arg, value());
+        else if (arg == "--render-scale")
+            line.renderScale = ParseScale(arg, value());
         else if (arg == "--quiet")
             line.quiet = true;
         else if (arg == "--help" || arg == "-h")

@@ -20,6 +20,9 @@ struct CommandLine {
     bool fullscreen = false;
     bool checkContent = false;
     bool quiet = false;
+    bool fpsReport = false;              // unpaced, one line of frame-time figures at the end
+    std::optional<std::string> quality;  // "low", "medium", "high": this run only
+    std::optional<float> renderScale;    // 0.5 to 1, or 0 (automatic): this run only
     bool help = false;
 
     // Throws std::invalid_argument with a one-line message for a bad command line.

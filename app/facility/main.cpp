@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
+#include "engine/render/RenderSettings.h"
 
 #include "engine/platform/GameLoop.h"
 
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     if (line.dataDirectory) engine::Application::SetDataDirectory(*line.dataDirectory);
     if (line.language) engine::Application::SetLanguageOverride(*line.language);
     if (line.seed) engine::Random::InitState(*line.seed);
+    engine::QualitySettings::Override(
+        line.quality ? engine::QualitySettings::Parse(*line.quality) : std::nullopt,
+        line.renderScale);
     if (!std::filesystem::is_directory(line.content)) {
         std::fprintf(stderr, "facility: content folder %s not found\n",
                      line.content.string().c_str());
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
     options.fullscreen = line.fullscreen;
     options.mute = line.mute;
     options.frames = line.frames;
+    options.fpsReport = line.fpsReport;
     // Pictures and scripted runs want the same frames every run, however fast it draws.
     options.fixedFrameTime = line.screenshot || line.script;
     if (line.screenshot) options.screenshotPath = *line.screenshot;

@@ -20,7 +20,7 @@ struct Bitmap;
 // scene objects, so scenes, tests and benchmarks fill these the same way.
 
 enum class ShaderKind {
-    Standard,  // lit by the sun and the point lights, fogged, shadowed
+    Standard,  // lit by the sun and the point and spot lights, fogged, shadowed
     Unlit,     // the colour as is (still fogged)
 };
 
@@ -44,11 +44,21 @@ struct DirectionalLightDraw {
     float shadowStrength = 0.8f;
 };
 
+// A point light, or a spot light when it has a cone angle.
 struct PointLightDraw {
     glm::vec3 position{0.0f};
     glm::vec3 color{1.0f};
     float intensity = 1.0f;
-    float range = 10.0f;  // no light beyond
+    float range = 10.0f;           // no light beyond
+    glm::vec3 direction{0, 0, 1};  // a spot light's axis
+    float spotAngle = 0;           // a spot light's whole cone in degrees; 0: all round
+};
+
+// What the lit pass may spend on one view (from the quality preset).
+struct QualityDraw {
+    int shadowMapSize = 1024;
+    int shadowTaps = 1;       // 1, 4 or 9
+    int lightsPerObject = 4;  // the strongest of the lights that reach an object
 };
 
 enum class FogMode { Off, Linear, Exponential, ExponentialSquared };
@@ -78,11 +88,12 @@ struct SceneDraw {
     CameraDraw camera;
     std::vector<MeshDraw> meshes;
     std::optional<DirectionalLightDraw> sun;
-    std::vector<PointLightDraw> pointLights;  // the nearest kMaxPointLights are used
+    std::vector<PointLightDraw> pointLights;  // each object gets those that reach it
     glm::vec3 ambient{0.2f};
     FogDraw fog;
     bool shadows = true;
     float shadowDistance = 40.0f;  // around the camera
+    QualityDraw quality;
 };
 
 constexpr int kMaxPointLights = 8;

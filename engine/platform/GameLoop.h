@@ -18,7 +18,9 @@ struct WindowedOptions {
     int frames = 0;                        // 0: until the game quits
     std::filesystem::path screenshotPath;  // a PNG of the last of `frames` frames (or the first)
     bool fixedFrameTime = false;           // each frame counts 1/60 s, run as fast as it draws
-    WindowSettings window;                 // size, title, vsync (`fullscreen` above wins)
+    // Unpaced (no vsync, no sleep); the frame times are summed up in one printed line at the end.
+    bool fpsReport = false;
+    WindowSettings window;  // size, title, vsync (`fullscreen` above wins)
     // A scripted run: the input comes from here instead of the devices, and `beforeFrame` runs
     // before each frame, returning the screenshots to take of that frame.
     InputSource* input = nullptr;

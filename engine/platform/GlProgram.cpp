@@ -4,12 +4,16 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
+#include "engine/platform/Shaders.h"
+
 namespace engine {
 
 namespace {
 
-GLuint Compile(GLenum stage, const char* source, std::string& log) {
+GLuint Compile(GLenum stage, const std::string& body, std::string& log) {
     const GLuint shader = glCreateShader(stage);
+    const std::string full = shaders::Prologue() + body;
+    const char* source = full.c_str();
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = 0;
@@ -26,8 +30,8 @@ GLuint Compile(GLenum stage, const char* source, std::string& log) {
 
 }  // namespace
 
-GlProgram::GlProgram(const std::string& name, const char* vertexSource, const char* fragmentSource,
-                     std::string& error) {
+GlProgram::GlProgram(const std::string& name, const std::string& vertexSource,
+                     const std::string& fragmentSource, std::string& error) {
     std::string log;
     const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, log);
     if (!vertex) {
@@ -96,6 +100,9 @@ void GlProgram::Set(const char* uniform, const glm::mat3& value) {
 }
 void GlProgram::Set(const char* uniform, const glm::mat4& value) {
     glUniformMatrix4fv(Location(uniform), 1, GL_FALSE, glm::value_ptr(value));
+}
+void GlProgram::Set(const char* uniform, const glm::vec2* values, int count) {
+    glUniform2fv(Location(uniform), count, glm::value_ptr(values[0]));
 }
 void GlProgram::Set(const char* uniform, const glm::vec3* values, int count) {
     glUniform3fv(Location(uniform), count, glm::value_ptr(values[0]));

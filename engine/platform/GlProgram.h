@@ -14,9 +14,10 @@ namespace engine {
 // context for its whole life.
 class GlProgram {
 public:
-    // Compiles and links; on failure the program is invalid and `error` names the stage.
-    GlProgram(const std::string& name, const char* vertexSource, const char* fragmentSource,
-              std::string& error);
+    // Compiles the sources after the context API's prologue (version, precision) and links; on
+    // failure the program is invalid and `error` names the stage.
+    GlProgram(const std::string& name, const std::string& vertexSource,
+              const std::string& fragmentSource, std::string& error);
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;
@@ -31,6 +32,7 @@ public:
     void Set(const char* uniform, const glm::vec4& value);
     void Set(const char* uniform, const glm::mat3& value);
     void Set(const char* uniform, const glm::mat4& value);
+    void Set(const char* uniform, const glm::vec2* values, int count);
     void Set(const char* uniform, const glm::vec3* values, int count);
     void Set(const char* uniform, const float* values, int count);
 

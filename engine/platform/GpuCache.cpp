@@ -84,6 +84,7 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
                           reinterpret_cast<const void*>(6 * sizeof(float)));
     glBindVertexArray(0);
     entry.gpu.indexCount = static_cast<int>(mesh.triangles.size());
+    entry.gpu.bounds = MeshBounds(mesh);
 }
 
 const GpuCache::GpuMesh* GpuCache::MeshFor(const std::shared_ptr<const Mesh>& mesh) {

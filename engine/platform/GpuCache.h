@@ -4,6 +4,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/platform/DrawPlanning.h"
+
 namespace engine {
 
 class Mesh;
@@ -17,6 +19,7 @@ public:
         unsigned vao = 0;
         unsigned buffers[2] = {0, 0};
         int indexCount = 0;
+        Sphere bounds;  // in the mesh's space
     };
 
     GpuCache();

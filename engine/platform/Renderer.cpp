@@ -8,8 +8,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Log.h"
+#include "engine/platform/Bitmap.h"
 #include "engine/platform/GlProgram.h"
 #include "engine/platform/GpuCache.h"
+#include "engine/platform/LitPrograms.h"
 #include "engine/platform/OverlayRenderer.h"
 #include "engine/platform/Shaders.h"
 #include "engine/render/Mesh.h"
@@ -18,7 +20,6 @@ namespace engine {
 
 namespace {
 
-constexpr int kShadowMapSize = 2048;
 constexpr float kOutlineReferenceHeight = 720;
 constexpr int kMaxOutlineRadius = 16;
 
@@ -38,7 +39,7 @@ Renderer::~Renderer() {
         return;
     }
     overlay.reset();
-    litProgram.reset();
+    litPrograms.reset();
     depthProgram.reset();
     maskProgram.reset();
     dilateProgram.reset();
@@ -63,9 +64,16 @@ std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
 
 bool Renderer::Init(std::string& error) {
     cache = std::make_unique<GpuCache>();
-    litProgram =
-        std::make_unique<GlProgram>("Standard", shaders::kLitVertex, shaders::kLitFragment, error);
-    if (!litProgram->valid()) return false;
+    litPrograms = std::make_unique<LitPrograms>();
+    // The fullest variant, so a context that cannot draw says so at once.
+    LitVariant fullest;
+    fullest.sun = true;
+    fullest.shadowTaps = 9;
+    fullest.fog = FogMode::ExponentialSquared;
+    fullest.textured = true;
+    fullest.points = kMaxPointLights / 2;
+    fullest.spots = kMaxPointLights / 2;
+    if (!litPrograms->Check(fullest, error)) return false;
     depthProgram = std::make_unique<GlProgram>("shadow", shaders::kDepthVertex,
                                                shaders::kDepthFragment, error);
     if (!depthProgram->valid()) return false;
@@ -78,27 +86,6 @@ bool Renderer::Init(std::string& error) {
     overlay = OverlayRenderer::Create(*cache, error);
     if (!overlay) return false;
 
-    glGenTextures(1, &shadowTexture);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
-                 GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        error = "the shadow map framebuffer is incomplete";
-        return false;
-    }
     glGenVertexArrays(1, &emptyVao);
     return true;
 }
@@ -116,7 +103,33 @@ void Renderer::BeginFrame(glm::ivec2 drawableSize) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+void Renderer::EnsureShadowMap(int mapSize) {
+    if (shadowTexture && shadowSize == mapSize) return;
+    if (!shadowTexture) glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, mapSize, mapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!shadowFramebuffer) glGenFramebuffers(1, &shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::Error("the shadow map framebuffer (" + std::to_string(mapSize) + "²) is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadowSize = mapSize;
+}
+
 void Renderer::DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProjection) {
+    const int mapSize = std::clamp(scene.quality.shadowMapSize, 64, 4096);
+    EnsureShadowMap(mapSize);
     const glm::vec3 direction = glm::normalize(scene.sun->direction);
     const glm::mat4 cameraToWorld = glm::inverse(scene.camera.view);
     const glm::vec3 forward = -glm::vec3(cameraToWorld[2]);
@@ -126,7 +139,7 @@ void Renderer::DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProject
 
     // Snap the centre to whole shadow texels so the shadows do not crawl as the camera moves.
     glm::mat4 lightView = glm::lookAt(glm::vec3(0), direction, up);
-    const float texel = 2 * radius / kShadowMapSize;
+    const float texel = 2 * radius / static_cast<float>(mapSize);
     glm::vec3 lightCenter = glm::vec3(lightView * glm::vec4(center, 1));
     lightCenter.x = std::floor(lightCenter.x / texel) * texel;
     lightCenter.y = std::floor(lightCenter.y / texel) * texel;
@@ -136,9 +149,10 @@ void Renderer::DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProject
     lightView = glm::lookAt(center - direction * depth * 0.5f, center, up);
     const glm::mat4 lightProjection = glm::ortho(-radius, radius, -radius, radius, 0.0f, depth);
     lightViewProjection = lightProjection * lightView;
+    const Frustum lightVolume(lightViewProjection);
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, mapSize, mapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -147,7 +161,7 @@ void Renderer::DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProject
     for (const MeshDraw& draw : scene.meshes) {
         if (!draw.castShadows || draw.color.a < 1) continue;
         const GpuCache::GpuMesh* gpu = cache->MeshFor(draw.mesh);
-        if (!gpu) continue;
+        if (!gpu || !lightVolume.Intersects(WorldBounds(gpu->bounds, draw.model))) continue;
         depthProgram->Set("uModel", draw.model);
         glBindVertexArray(gpu->vao);
         glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -156,57 +170,69 @@ void Renderer::DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProject
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Renderer::SetViewUniforms(GlProgram& program, const SceneDraw& scene,
+                               const glm::mat4& lightViewProjection) {
+    const CameraDraw& camera = scene.camera;
+    program.Use();
+    program.Set("uViewProjection", camera.projection * camera.view);
+    program.Set("uCameraPosition", camera.position);
+    program.Set("uAmbient", scene.ambient);
+    program.Set("uTexture", 0);
+    if (scene.sun) {
+        program.Set("uSunDirection", glm::normalize(scene.sun->direction));
+        program.Set("uSunColor", scene.sun->color * scene.sun->intensity);
+        program.Set("uShadowStrength", scene.sun->shadowStrength);
+    }
+    program.Set("uLightViewProjection", lightViewProjection);
+    program.Set("uShadowMap", 1);
+    program.Set("uShadowTexel", glm::vec2(1.0f / static_cast<float>(std::max(shadowSize, 1))));
+    const FogDraw& fog = scene.fog;
+    program.Set("uFogColor", fog.color);
+    program.Set("uFogDensity", fog.density);
+    program.Set("uFogStart", fog.start);
+    program.Set("uFogEnd", fog.end);
+}
+
+void Renderer::SetLightUniforms(GlProgram& program,
+                                const std::vector<const PointLightDraw*>& lights) {
+    glm::vec3 positions[2][kMaxPointLights], colors[2][kMaxPointLights],
+        directions[kMaxPointLights];
+    float inverseRanges[2][kMaxPointLights];
+    glm::vec2 cones[kMaxPointLights];
+    int counts[2] = {0, 0};
+    for (const PointLightDraw* light : lights) {
+        const int kind = light->spotAngle > 0 ? 1 : 0;
+        const int i = counts[kind]++;
+        positions[kind][i] = light->position;
+        colors[kind][i] = light->color * light->intensity;
+        inverseRanges[kind][i] = 1 / light->range;
+        if (kind == 0) continue;
+        directions[i] = glm::length(light->direction) > 0 ? glm::normalize(light->direction)
+                                                          : glm::vec3(0, 0, 1);
+        // A soft edge over the outer fifth of the cone.
+        const float half = glm::radians(std::min(light->spotAngle, 179.0f) * 0.5f);
+        cones[i] = {std::cos(half), std::cos(half * 0.8f) + 1e-4f};
+    }
+    if (counts[0] > 0) {
+        program.Set("uPointPosition", positions[0], counts[0]);
+        program.Set("uPointColor", colors[0], counts[0]);
+        program.Set("uPointInverseRange", inverseRanges[0], counts[0]);
+    }
+    if (counts[1] > 0) {
+        program.Set("uSpotPosition", positions[1], counts[1]);
+        program.Set("uSpotColor", colors[1], counts[1]);
+        program.Set("uSpotInverseRange", inverseRanges[1], counts[1]);
+        program.Set("uSpotDirection", directions, counts[1]);
+        program.Set("uSpotCone", cones, counts[1]);
+    }
+}
+
 void Renderer::DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProjection,
                           bool shadowed) {
     const CameraDraw& camera = scene.camera;
-    litProgram->Use();
-    litProgram->Set("uViewProjection", camera.projection * camera.view);
-    litProgram->Set("uLightViewProjection", lightViewProjection);
-    litProgram->Set("uCameraPosition", camera.position);
-    litProgram->Set("uAmbient", scene.ambient);
-    litProgram->Set("uHasSun", scene.sun ? 1 : 0);
-    if (scene.sun) {
-        litProgram->Set("uSunDirection", glm::normalize(scene.sun->direction));
-        litProgram->Set("uSunColor", scene.sun->color * scene.sun->intensity);
-        litProgram->Set("uShadowStrength", scene.sun->shadowStrength);
-    }
-    litProgram->Set("uShadowed", shadowed ? 1 : 0);
-    litProgram->Set("uTexture", 0);
-    litProgram->Set("uShadowMap", 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTexture : 0);
     glActiveTexture(GL_TEXTURE0);
-
-    // The point lights nearest the camera.
-    std::vector<const PointLightDraw*> points;
-    for (const PointLightDraw& light : scene.pointLights)
-        if (light.range > 0 && light.intensity > 0) points.push_back(&light);
-    std::sort(points.begin(), points.end(), [&](const PointLightDraw* a, const PointLightDraw* b) {
-        return glm::distance(a->position, camera.position) <
-               glm::distance(b->position, camera.position);
-    });
-    if (points.size() > kMaxPointLights) points.resize(kMaxPointLights);
-    glm::vec3 positions[kMaxPointLights], colors[kMaxPointLights];
-    float ranges[kMaxPointLights];
-    for (size_t i = 0; i < points.size(); ++i) {
-        positions[i] = points[i]->position;
-        colors[i] = points[i]->color * points[i]->intensity;
-        ranges[i] = points[i]->range;
-    }
-    litProgram->Set("uPointCount", static_cast<int>(points.size()));
-    if (!points.empty()) {
-        const int count = static_cast<int>(points.size());
-        litProgram->Set("uPointPosition", positions, count);
-        litProgram->Set("uPointColor", colors, count);
-        litProgram->Set("uPointRange", ranges, count);
-    }
-
-    const FogDraw& fog = scene.fog;
-    litProgram->Set("uFogMode", static_cast<int>(fog.mode));
-    litProgram->Set("uFogColor", fog.color);
-    litProgram->Set("uFogDensity", fog.density);
-    litProgram->Set("uFogStart", fog.start);
-    litProgram->Set("uFogEnd", fog.end);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -214,37 +240,72 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProj
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);  // clockwise seen from outside in the left-handed world, mirrored
 
-    // Opaque first, then the see-through ones far to near.
-    std::vector<const MeshDraw*> opaque, blended;
-    for (const MeshDraw& draw : scene.meshes)
-        (draw.color.a < 1 ? blended : opaque).push_back(&draw);
-    std::sort(blended.begin(), blended.end(), [&](const MeshDraw* a, const MeshDraw* b) {
-        return glm::distance(glm::vec3(a->model[3]), camera.position) >
-               glm::distance(glm::vec3(b->model[3]), camera.position);
-    });
-
-    auto drawOne = [&](const MeshDraw& draw) {
+    // What the camera sees; opaque near to far (hidden pixels then skip their shading), then the
+    // see-through ones far to near.
+    struct Planned {
+        const MeshDraw* draw;
+        const GpuCache::GpuMesh* gpu;
+        Sphere bounds;
+        float distance;
+    };
+    const Frustum frustum(camera.projection * camera.view);
+    std::vector<Planned> opaque, blended;
+    for (const MeshDraw& draw : scene.meshes) {
         const GpuCache::GpuMesh* gpu = cache->MeshFor(draw.mesh);
-        if (!gpu) return;
-        litProgram->Set("uModel", draw.model);
-        litProgram->Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(draw.model)));
-        litProgram->Set("uColor", draw.color);
-        litProgram->Set("uLit", draw.shader == ShaderKind::Standard ? 1 : 0);
+        if (!gpu) continue;
+        const Sphere bounds = WorldBounds(gpu->bounds, draw.model);
+        if (!frustum.Intersects(bounds)) continue;
+        // From the nearest point of the bounds, so big walls and floors go first.
+        const float distance = glm::distance(bounds.center, camera.position) - bounds.radius;
+        (draw.color.a < 1 ? blended : opaque).push_back({&draw, gpu, bounds, distance});
+    }
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Planned& a, const Planned& b) { return a.distance < b.distance; });
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const Planned& a, const Planned& b) { return a.distance > b.distance; });
+
+    std::vector<GlProgram*> prepared;
+    auto drawOne = [&](const Planned& planned) {
+        const MeshDraw& draw = *planned.draw;
+        LitVariant variant;
+        variant.textured = draw.texture && !draw.texture->empty();
+        variant.lit = draw.shader == ShaderKind::Standard;
+        variant.fog = scene.fog.mode;
+        std::vector<const PointLightDraw*> lights;
+        if (variant.lit) {
+            variant.sun = scene.sun.has_value();
+            variant.shadowTaps = shadowed ? scene.quality.shadowTaps : 0;
+            lights =
+                LightsReaching(scene.pointLights, planned.bounds, scene.quality.lightsPerObject);
+            for (const PointLightDraw* light : lights)
+                ++(light->spotAngle > 0 ? variant.spots : variant.points);
+        }
+        GlProgram* program = litPrograms->For(variant);
+        if (!program) return;
+        if (std::find(prepared.begin(), prepared.end(), program) == prepared.end()) {
+            SetViewUniforms(*program, scene, lightViewProjection);
+            prepared.push_back(program);
+        }
+        program->Use();
+        SetLightUniforms(*program, lights);
+        program->Set("uModel", draw.model);
+        program->Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(draw.model)));
+        program->Set("uColor", draw.color);
         glBindTexture(GL_TEXTURE_2D, cache->TextureFor(draw.texture));
         // A mirrored scale turns the faces inside out.
         glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CCW : GL_CW);
-        glBindVertexArray(gpu->vao);
-        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(planned.gpu->vao);
+        glDrawElements(GL_TRIANGLES, planned.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
-        stats.triangles += gpu->indexCount / 3;
+        stats.triangles += planned.gpu->indexCount / 3;
     };
     glDisable(GL_BLEND);
-    for (const MeshDraw* draw : opaque) drawOne(*draw);
+    for (const Planned& planned : opaque) drawOne(planned);
     if (!blended.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const MeshDraw* draw : blended) drawOne(*draw);
+        for (const Planned& planned : blended) drawOne(planned);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

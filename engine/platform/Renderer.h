@@ -12,11 +12,13 @@ namespace engine {
 
 class GpuCache;
 class GlProgram;
+class LitPrograms;
 class OverlayRenderer;
 
 // Draws a frame's scene and overlay lists with OpenGL 3.3 core into the current context's
-// default framebuffer: a shadow pass for the sun, the lit scene with fog, the outline of
-// highlighted meshes, then the 2D layer. Needs the context current for its whole life.
+// default framebuffer: a shadow pass for the sun, the lit scene with fog (each draw with the
+// shader variant and the lights it needs), the outline of highlighted meshes, then the 2D
+// layer. Needs the context current for its whole life.
 class Renderer {
 public:
     struct Stats {
@@ -54,12 +56,17 @@ private:
     Renderer();
     bool Init(std::string& error);
     void DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProjection);
+    void EnsureShadowMap(int mapSize);
     void DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProjection, bool shadowed);
+    void SetViewUniforms(GlProgram& program, const SceneDraw& scene,
+                         const glm::mat4& lightViewProjection);
+    static void SetLightUniforms(GlProgram& program,
+                                 const std::vector<const PointLightDraw*>& lights);
     void DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport);
     void EnsureOutlineTargets();
 
     std::unique_ptr<GpuCache> cache;
-    std::unique_ptr<GlProgram> litProgram;
+    std::unique_ptr<LitPrograms> litPrograms;
     std::unique_ptr<GlProgram> depthProgram;
     std::unique_ptr<GlProgram> maskProgram;
     std::unique_ptr<GlProgram> dilateProgram;
@@ -67,6 +74,7 @@ private:
 
     unsigned shadowFramebuffer = 0;
     unsigned shadowTexture = 0;
+    int shadowSize = 0;
     unsigned outlineFramebuffers[2] = {0, 0};
     unsigned outlineTextures[2] = {0, 0};
     glm::ivec2 outlineSize{0, 0};

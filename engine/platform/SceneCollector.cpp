@@ -83,11 +83,17 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
             draw.shadowStrength = light->shadowStrength;
             sun = draw;
         } else {
-            points.push_back(
-                {light->transform().position(), color, light->intensity, light->range});
+            PointLightDraw draw{light->transform().position(), color, light->intensity,
+                                light->range};
+            if (light->type == LightType::Spot) {
+                draw.direction = light->transform().forward();
+                draw.spotAngle = std::max(light->spotAngle, 1.0f);
+            }
+            points.push_back(draw);
         }
     }
 
+    const QualityLevel& level = QualitySettings::level();
     const glm::vec2 drawable(drawableSize);
     for (Camera* camera : cameras) {
         SceneDraw view;
@@ -108,6 +114,7 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
         view.ambient = glm::vec3(RenderSettings::ambientLight);
         view.fog = CurrentFog();
         view.shadows = QualitySettings::shadows();
+        view.quality = {level.shadowMapSize, level.shadowTaps, level.lightsPerObject};
         views.push_back(std::move(view));
     }
     return views;

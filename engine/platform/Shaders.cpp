@@ -2,111 +2,178 @@
 
 namespace engine::shaders {
 
-const char* const kLitVertex = R"(#version 330 core
+std::string Prologue() {
+    return "#version 330 core\n";
+}
+
+// The lit program's body; its variant's defines come first (see LitPrograms): TEXTURED, LIT,
+// SUN, SHADOW_TAPS (0, 1, 4 or 9), FOG_MODE (0 off, 1 linear, 2 exp, 3 exp squared), POINTS and
+// SPOTS (the lights that reach the object).
+const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+#if SHADOW_TAPS > 0
+uniform mat4 uLightViewProjection;
 out vec4 vLight;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
     vUv = aUv;
+#if SHADOW_TAPS > 0
     vLight = uLightViewProjection * world;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-const char* const kLitFragment = R"(#version 330 core
+const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vLight;
 out vec4 fragColor;
 uniform vec4 uColor;
+#if TEXTURED
 uniform sampler2D uTexture;
-uniform int uLit;
+#endif
+uniform vec3 uCameraPosition;
+#if LIT
 uniform vec3 uAmbient;
-uniform int uHasSun;
+#endif
+#if SUN
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
-uniform int uPointCount;
-uniform vec3 uPointPosition[8];
-uniform vec3 uPointColor[8];
-uniform float uPointRange[8];
-uniform int uShadowed;
+#endif
+#if POINTS > 0
+uniform vec3 uPointPosition[POINTS];
+uniform vec3 uPointColor[POINTS];
+uniform float uPointInverseRange[POINTS];
+#endif
+#if SPOTS > 0
+uniform vec3 uSpotPosition[SPOTS];
+uniform vec3 uSpotColor[SPOTS];
+uniform float uSpotInverseRange[SPOTS];
+uniform vec3 uSpotDirection[SPOTS];
+uniform vec2 uSpotCone[SPOTS];  // cosines of the outer and inner half angles
+#endif
+#if SHADOW_TAPS > 0
+in vec4 vLight;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
-uniform int uFogMode;
+uniform vec2 uShadowTexel;
+#endif
+#if FOG_MODE > 0
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 uniform float uFogStart;
 uniform float uFogEnd;
-uniform vec3 uCameraPosition;
+#endif
 
+#if SHADOW_TAPS > 0
+// The map's linear filter compares four texels per tap.
 float SunVisibility(vec3 n) {
-    if (uShadowed == 0) return 1.0;
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = max(0.004 * (1.0 - dot(n, -uSunDirection)), 0.001);
-    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+    float z = p.z - max(0.004 * (1.0 - dot(n, -uSunDirection)), 0.001);
+#if SHADOW_TAPS == 1
+    float lit = texture(uShadowMap, vec3(p.xy, z));
+#elif SHADOW_TAPS == 4
+    float lit = 0.0;
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, z));
+    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, z));
+    lit *= 0.25;
+#else
     float lit = 0.0;
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
-            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
-    return mix(1.0, lit / 9.0, uShadowStrength);
+            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, z));
+    lit /= 9.0;
+#endif
+    return mix(1.0, lit, uShadowStrength);
 }
+#endif
 
 void main() {
+#if TEXTURED
     vec4 base = uColor * texture(uTexture, vUv);
+#else
+    vec4 base = uColor;
+#endif
     vec3 color = base.rgb;
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        vec3 light = uAmbient;
-        if (uHasSun != 0)
-            light += uSunColor * max(dot(n, -uSunDirection), 0.0) * SunVisibility(n);
-        for (int i = 0; i < uPointCount; ++i) {
-            vec3 d = uPointPosition[i] - vWorld;
-            float dist = length(d);
-            float falloff = clamp(1.0 - dist / uPointRange[i], 0.0, 1.0);
-            light += uPointColor[i] * max(dot(n, d / max(dist, 1e-4)), 0.0) * falloff * falloff;
-        }
-        color *= light;
+#if LIT
+    vec3 n = normalize(vNormal);
+    vec3 light = uAmbient;
+#if SUN
+    float sun = max(dot(n, -uSunDirection), 0.0);
+#if SHADOW_TAPS > 0
+    sun *= SunVisibility(n);
+#endif
+    light += uSunColor * sun;
+#endif
+#if POINTS > 0
+    for (int i = 0; i < POINTS; ++i) {
+        vec3 d = uPointPosition[i] - vWorld;
+        float inverse = inversesqrt(max(dot(d, d), 1e-8));
+        float falloff = clamp(1.0 - uPointInverseRange[i] / inverse, 0.0, 1.0);
+        light += uPointColor[i] * (max(dot(n, d), 0.0) * inverse * falloff * falloff);
     }
+#endif
+#if SPOTS > 0
+    for (int i = 0; i < SPOTS; ++i) {
+        vec3 d = uSpotPosition[i] - vWorld;
+        float inverse = inversesqrt(max(dot(d, d), 1e-8));
+        vec3 l = d * inverse;
+        float falloff = clamp(1.0 - uSpotInverseRange[i] / inverse, 0.0, 1.0);
+        float cone = smoothstep(uSpotCone[i].x, uSpotCone[i].y, dot(-l, uSpotDirection[i]));
+        light += uSpotColor[i] * (max(dot(n, l), 0.0) * falloff * falloff * cone);
+    }
+#endif
+    color *= light;
+#endif
+#if FOG_MODE > 0
     float dist = length(vWorld - uCameraPosition);
-    float fog = 1.0;
-    if (uFogMode == 1) fog = clamp((uFogEnd - dist) / max(uFogEnd - uFogStart, 1e-4), 0.0, 1.0);
-    else if (uFogMode == 2) fog = exp(-uFogDensity * dist);
-    else if (uFogMode == 3) { float f = uFogDensity * dist; fog = exp(-f * f); }
-    fragColor = vec4(mix(uFogColor, color, fog), base.a);
+#if FOG_MODE == 1
+    float fog = clamp((uFogEnd - dist) / max(uFogEnd - uFogStart, 1e-4), 0.0, 1.0);
+#elif FOG_MODE == 2
+    float fog = exp(-uFogDensity * dist);
+#else
+    float f = uFogDensity * dist;
+    float fog = exp(-f * f);
+#endif
+    color = mix(uFogColor, color, fog);
+#endif
+    fragColor = vec4(color, base.a);
 }
 )";
 
-const char* const kDepthVertex = R"(#version 330 core
+const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 aPosition;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 void main() { gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0); }
 )";
 
-const char* const kDepthFragment = R"(#version 330 core
+const char* const kDepthFragment = R"(
 void main() {}
 )";
 
-const char* const kMaskFragment = R"(#version 330 core
+const char* const kMaskFragment = R"(
 uniform vec4 uColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(uColor.rgb, 1.0); }
 )";
 
-const char* const kFullscreenVertex = R"(#version 330 core
+const char* const kFullscreenVertex = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
@@ -117,7 +184,7 @@ void main() {
 
 // One direction of a square dilation of the mask; the second pass also keeps only what lies
 // outside the highlighted shapes, at the outline's own alpha.
-const char* const kDilateFragment = R"(#version 330 core
+const char* const kDilateFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
 uniform sampler2D uSource;
@@ -140,7 +207,7 @@ void main() {
 }
 )";
 
-const char* const kOverlayVertex = R"(#version 330 core
+const char* const kOverlayVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -154,7 +221,7 @@ void main() {
 }
 )";
 
-const char* const kOverlayFragment = R"(#version 330 core
+const char* const kOverlayFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;

@@ -1,7 +1,12 @@
 #pragma once
 
-// GLSL 3.30 sources of the renderer's programs.
+#include <string>
+
+// GLSL sources of the renderer's programs, without their first line: Prologue() gives the
+// version line (and precision) of the context's API.
 namespace engine::shaders {
+
+std::string Prologue();
 
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;

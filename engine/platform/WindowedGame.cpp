@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -35,6 +36,7 @@ std::unique_ptr<WindowedGame> WindowedGame::Open(Runtime& runtime, const Windowe
     std::unique_ptr<WindowedGame> game(new WindowedGame(runtime, options));
     WindowSettings settings = options.window;
     settings.fullscreen = settings.fullscreen || options.fullscreen;
+    if (options.fpsReport) settings.vsync = false;
     game->win = Window::Open(settings, error);
     if (!game->win) return nullptr;
     game->gpu = Renderer::Create(error);
@@ -131,6 +133,7 @@ void WindowedGame::RecoverContext() {
 }
 
 bool WindowedGame::RunFrame() {
+    const uint64_t start = SDL_GetPerformanceCounter();
     HandleEvents();
     const glm::ivec2 size = win->DrawableSize();
     Screen::SetSize(size.x, size.y);
@@ -160,7 +163,9 @@ bool WindowedGame::RunFrame() {
     else
         win->SwapBuffers();
 
-    if (!options.fixedFrameTime) {
+    if (framesRun > 1)
+        report.Add(static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency);
+    if (!options.fixedFrameTime && !options.fpsReport) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
         const double sleep = PacingSleep(spent, kFramePeriod);
         if (sleep > 0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
@@ -183,6 +188,7 @@ int RunWindowed(Runtime& runtime, const WindowedOptions& options) {
         return 1;
     }
     const int code = game->Run();
+    if (options.fpsReport) std::printf("%s\n", game->frameTimes().Line().c_str());
     game.reset();
     AudioSystem::current().SetDevice(nullptr);
     SDL_Quit();

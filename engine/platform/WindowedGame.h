@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/platform/DeviceInput.h"
+#include "engine/platform/FpsReport.h"
 #include "engine/platform/GameLoop.h"
 #include "engine/platform/Window.h"
 
@@ -44,6 +45,8 @@ public:
     // Drops the GL context as a driver reset would (for tests of the recovery).
     void SimulateContextLoss();
     bool Drawing() const;
+    // The durations of the frames after the first (which makes the GPU's copies).
+    const FpsReport& frameTimes() const { return report; }
 
 private:
     WindowedGame(Runtime& runtime, const WindowedOptions& options);
@@ -57,6 +60,7 @@ private:
     std::unique_ptr<Renderer> gpu;
     RenderService* service = nullptr;
     DeviceInput deviceInput;
+    FpsReport report;
     int framesRun = 0;
     uint64_t lastCounter = 0;
     bool recovering = false;

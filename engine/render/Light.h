@@ -10,7 +10,8 @@ enum class LightType { Spot = 0, Directional = 1, Point = 2 };
 enum class LightShadows { None = 0, Hard = 1, Soft = 2 };
 
 // A light of the scene. The brightest directional light is the sun (it alone casts
-// shadows); point and spot lights light what is within their range (spots light all round).
+// shadows); point lights light what is within their range, spot lights within their range and
+// their cone (`spotAngle` degrees across, along the object's forward axis).
 class Light : public Component {
     FACILITY_COMPONENT(Light, Component)
 

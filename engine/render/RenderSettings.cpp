@@ -1,6 +1,10 @@
 #include "engine/render/RenderSettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
+
+#include "engine/PlayerPrefs.h"
 
 namespace engine {
 
@@ -12,6 +16,61 @@ float RenderSettings::fogStartDistance = 0;
 float RenderSettings::fogEndDistance = 300;
 glm::vec4 RenderSettings::ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
 bool QualitySettings::shadowsOn = true;
+std::optional<QualityPreset> QualitySettings::presetOverride;
+std::optional<float> QualitySettings::scaleOverride;
+
+namespace {
+constexpr const char* kQualityKey = "quality";
+constexpr const char* kRenderScaleKey = "renderScale";
+}  // namespace
+
+const QualityLevel& QualitySettings::Level(QualityPreset preset) {
+    // High is what the renderer always did: a 2048 map filtered by nine lookups, eight lights.
+    static const QualityLevel levels[] = {
+        {512, 1, 2, false},
+        {1024, 1, 4, true},
+        {2048, 9, 8, true},
+    };
+    return levels[static_cast<int>(preset)];
+}
+
+const char* QualitySettings::Name(QualityPreset preset) {
+    static const char* const names[] = {"low", "medium", "high"};
+    return names[static_cast<int>(preset)];
+}
+
+std::optional<QualityPreset> QualitySettings::Parse(std::string_view name) {
+    for (QualityPreset p : {QualityPreset::Low, QualityPreset::Medium, QualityPreset::High})
+        if (name == Name(p)) return p;
+    return std::nullopt;
+}
+
+QualityPreset QualitySettings::preset() {
+    if (presetOverride) return *presetOverride;
+    return Parse(PlayerPrefs::GetString(kQualityKey, "medium")).value_or(QualityPreset::Medium);
+}
+
+void QualitySettings::SetPreset(QualityPreset preset) {
+    presetOverride.reset();
+    PlayerPrefs::SetString(kQualityKey, Name(preset));
+}
+
+float QualitySettings::renderScale() {
+    const float scale = scaleOverride ? *scaleOverride : PlayerPrefs::GetFloat(kRenderScaleKey, 1);
+    if (!std::isfinite(scale)) return 1;
+    if (scale == kAutomatic) return kAutomatic;
+    return std::clamp(scale, kMinRenderScale, 1.0f);
+}
+
+void QualitySettings::SetRenderScale(float scale) {
+    scaleOverride.reset();
+    PlayerPrefs::SetFloat(kRenderScaleKey, scale);
+}
+
+void QualitySettings::Override(std::optional<QualityPreset> preset, std::optional<float> scale) {
+    presetOverride = preset;
+    scaleOverride = scale;
+}
 
 void RenderSettings::Reset() {
     fog = false;

@@ -2,7 +2,9 @@
 
 #include <glm/vec4.hpp>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -26,14 +28,45 @@ public:
     static void Reset();
 };
 
-// What the player can switch in the options: shadows all on or all off.
+enum class QualityPreset { Low, Medium, High };
+
+// What a preset spends on drawing.
+struct QualityLevel {
+    int shadowMapSize;    // texels along each side of the sun's shadow map
+    int shadowTaps;       // filtered lookups per shadowed pixel: 1, 4 or 9
+    int lightsPerObject;  // the point and spot lights that light one object at most
+    bool finalPass;       // vignette, film grain and gamma
+};
+
+// What the player can switch in the options: shadows all on or all off, the quality preset and
+// the render scale (the 3D view's fraction of the window; 0 holds the frame time automatically).
+// The preset and the scale are preferences ("quality", "renderScale"); a command line can
+// override both for one run without storing them.
 class QualitySettings {
 public:
     static bool shadows() { return shadowsOn; }
     static void SetShadows(bool on) { shadowsOn = on; }
 
+    static QualityPreset preset();
+    static void SetPreset(QualityPreset preset);
+    static const QualityLevel& level() { return Level(preset()); }
+    static const QualityLevel& Level(QualityPreset preset);
+    static float renderScale();
+    static void SetRenderScale(float scale);
+    static constexpr float kAutomatic = 0;
+    static constexpr float kMinRenderScale = 0.5f;
+
+    // For this run only; nullopt leaves the preference in charge.
+    static void Override(std::optional<QualityPreset> preset, std::optional<float> scale);
+
+    static const char* Name(QualityPreset preset);
+    // "low", "medium" or "high"; nullopt for anything else.
+    static std::optional<QualityPreset> Parse(std::string_view name);
+
 private:
     static bool shadowsOn;
+    static std::optional<QualityPreset> presetOverride;
+    static std::optional<float> scaleOverride;
 };
 
 }  // namespace engine

@@ -131,6 +131,53 @@ TEST_F(RendererTest, StandardShaderLightsFogsAndFacesTheSun) {
     EXPECT_GT(far, 0);
 }
 
+TEST_F(RendererTest, SpotLightLightsOnlyInsideItsCone) {
+    // A wide wall at z = 1 and a spot at the camera looking at its middle.
+    SceneDraw scene = FrontScene();
+    MeshDraw wall = Cube({0, 0, 1}, {1, 1, 1, 1}, ShaderKind::Standard);
+    wall.model = glm::scale(wall.model, {12, 12, 0.1f});
+    scene.meshes.push_back(wall);
+    PointLightDraw spot{{0, 0, -4}, {1, 1, 1}, 2, 20};
+    spot.direction = {0, 0, 1};
+    spot.spotAngle = 20;
+    scene.pointLights = {spot};
+    const Bitmap image = Draw(scene);
+    EXPECT_GT(At(image, 160, 120).r, 100) << "the middle is in the cone";
+    EXPECT_EQ(At(image, 30, 120).r, 0) << "the side is outside it";
+    // The same light without a cone lights the side too.
+    scene.pointLights[0].spotAngle = 0;
+    EXPECT_GT(At(Draw(scene), 30, 120).r, 20);
+}
+
+TEST_F(RendererTest, PresetsDrawTheSameSceneAlike) {
+    SceneDraw scene;
+    const glm::mat4 down = glm::rotate(glm::mat4(1.0f), glm::radians(60.0f), glm::vec3(1, 0, 0));
+    scene.camera = MakeCamera({0, 8, -5}, down, 60, float(kWidth) / kHeight, 0.1f, 100);
+    DirectionalLightDraw sun;
+    sun.direction = {0.3f, -1, 0.2f};
+    scene.sun = sun;
+    scene.fog.mode = FogMode::Exponential;
+    scene.fog.density = 0.02f;
+    MeshDraw floor;
+    floor.mesh = SharedPrimitiveMesh(PrimitiveType::Plane);
+    scene.meshes.push_back(floor);
+    for (int i = 0; i < 6; ++i)
+        scene.meshes.push_back(Cube({-3.0f + float(i) * 1.2f, 0.5f, float(i % 2)},
+                                    {0.8f, 0.3f, 0.2f, 1}, ShaderKind::Standard));
+    for (int i = 0; i < 3; ++i)
+        scene.pointLights.push_back({{-3.0f + float(i) * 3, 1.5f, -1}, {1, 0.9f, 0.7f}, 1, 4});
+
+    // Nine filtered taps of a 2048 map against one of a 1024 map: only the shadows' edges move.
+    scene.quality = {2048, 9, 8};
+    const Bitmap high = Draw(scene);
+    scene.quality = {1024, 1, 4};
+    const Bitmap medium = Draw(scene);
+    int differing = 0;
+    for (size_t i = 0; i < high.rgba.size(); ++i)
+        if (std::abs(int(high.rgba[i]) - int(medium.rgba[i])) > 24) ++differing;
+    EXPECT_LT(differing, int(high.rgba.size() / 50)) << "more than 2% of the channels differ";
+}
+
 TEST_F(RendererTest, ShadowsDarkenTheFloorUnderACubeOnlyWhenOn) {
     SceneDraw scene;
     // Looking straight down from 10 units up.

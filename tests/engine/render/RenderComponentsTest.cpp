@@ -4,9 +4,11 @@
 #include <fstream>
 
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/Screen.h"
 
@@ -128,6 +130,45 @@ TEST_F(RenderComponentsTest, CameraFindsMainAndMapsWorldPointsToScreenPixels) {
     EXPECT_GT(upRight.y, 300) << "+Y is up, screen origin bottom left";
     EXPECT_LT(eye->WorldToScreenPoint({0, 0, -20}).z, 0) << "behind the camera";
     Screen::SetSize(Screen::kDefaultWidth, Screen::kDefaultHeight);
+}
+
+TEST_F(RenderComponentsTest, QualityPresetAndRenderScaleArePreferencesACommandLineCanOverride) {
+    PlayerPrefs::DeleteAll();
+    EXPECT_EQ(QualitySettings::preset(), QualityPreset::Medium);
+    EXPECT_EQ(QualitySettings::renderScale(), 1.0f);
+
+    QualitySettings::SetPreset(QualityPreset::High);
+    QualitySettings::SetRenderScale(QualitySettings::kAutomatic);
+    EXPECT_EQ(PlayerPrefs::GetString("quality"), "high");
+    EXPECT_EQ(QualitySettings::level().shadowMapSize, 2048);
+    EXPECT_EQ(QualitySettings::renderScale(), QualitySettings::kAutomatic);
+
+    QualitySettings::Override(QualityPreset::Low, 0.75f);
+    EXPECT_EQ(QualitySettings::preset(), QualityPreset::Low);
+    EXPECT_EQ(QualitySettings::renderScale(), 0.75f);
+    EXPECT_EQ(PlayerPrefs::GetString("quality"), "high") << "an override is not stored";
+    QualitySettings::Override(std::nullopt, std::nullopt);
+    EXPECT_EQ(QualitySettings::preset(), QualityPreset::High);
+
+    // What a hand-edited file may hold.
+    struct Case {
+        const char* quality;
+        float scale;
+        QualityPreset preset;
+        float expectedScale;
+    };
+    const Case cases[] = {{"ultra", 0.1f, QualityPreset::Medium, QualitySettings::kMinRenderScale},
+                          {"low", 3.0f, QualityPreset::Low, 1.0f},
+                          {"", -1.0f, QualityPreset::Medium, QualitySettings::kMinRenderScale}};
+    for (const Case& c : cases) {
+        PlayerPrefs::SetString("quality", c.quality);
+        PlayerPrefs::SetFloat("renderScale", c.scale);
+        EXPECT_EQ(QualitySettings::preset(), c.preset) << c.quality;
+        EXPECT_EQ(QualitySettings::renderScale(), c.expectedScale) << c.scale;
+    }
+    for (QualityPreset p : {QualityPreset::Low, QualityPreset::Medium, QualityPreset::High})
+        EXPECT_EQ(QualitySettings::Parse(QualitySettings::Name(p)), p);
+    PlayerPrefs::DeleteAll();
 }
 
 }  // namespace

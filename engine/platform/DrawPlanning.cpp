@@ -1,0 +1,61 @@
+#include "engine/platform/DrawPlanning.h"
+
+#include <algorithm>
+#include <glm/geometric.hpp>
+
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+Sphere MeshBounds(const Mesh& mesh) {
+    const glm::vec3 low = mesh.BoundsMin(), high = mesh.BoundsMax();
+    return {(low + high) * 0.5f, glm::length(high - low) * 0.5f};
+}
+
+Sphere WorldBounds(const Sphere& local, const glm::mat4& model) {
+    const float scale =
+        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                  glm::length(glm::vec3(model[2]))});
+    return {glm::vec3(model * glm::vec4(local.center, 1)), local.radius * scale};
+}
+
+Frustum::Frustum(const glm::mat4& m) {
+    const glm::vec4 row[4] = {{m[0][0], m[1][0], m[2][0], m[3][0]},
+                              {m[0][1], m[1][1], m[2][1], m[3][1]},
+                              {m[0][2], m[1][2], m[2][2], m[3][2]},
+                              {m[0][3], m[1][3], m[2][3], m[3][3]}};
+    for (int axis = 0; axis < 3; ++axis) {
+        planes[axis * 2] = row[3] + row[axis];
+        planes[axis * 2 + 1] = row[3] - row[axis];
+    }
+    for (glm::vec4& plane : planes) plane /= glm::length(glm::vec3(plane));
+}
+
+bool Frustum::Intersects(const Sphere& sphere) const {
+    for (const glm::vec4& plane : planes)
+        if (glm::dot(glm::vec3(plane), sphere.center) + plane.w < -sphere.radius) return false;
+    return true;
+}
+
+std::vector<const PointLightDraw*> LightsReaching(const std::vector<PointLightDraw>& lights,
+                                                  const Sphere& bounds, int limit) {
+    std::vector<std::pair<float, const PointLightDraw*>> reaching;
+    for (const PointLightDraw& light : lights) {
+        if (light.range <= 0 || light.intensity <= 0) continue;
+        const float gap =
+            std::max(0.0f, glm::distance(light.position, bounds.center) - bounds.radius);
+        if (gap >= light.range) continue;
+        const float falloff = 1 - gap / light.range;
+        const float brightness = std::max({light.color.r, light.color.g, light.color.b});
+        reaching.emplace_back(light.intensity * brightness * falloff * falloff, &light);
+    }
+    std::stable_sort(reaching.begin(), reaching.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    const size_t keep = static_cast<size_t>(std::clamp(limit, 0, kMaxPointLights));
+    if (reaching.size() > keep) reaching.resize(keep);
+    std::vector<const PointLightDraw*> picked;
+    for (const auto& entry : reaching) picked.push_back(entry.second);
+    return picked;
+}
+
+}  // namespace engine

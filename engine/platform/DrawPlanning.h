@@ -1,0 +1,38 @@
+#pragma once
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <vector>
+
+#include "engine/platform/DrawList.h"
+
+namespace engine {
+
+class Mesh;
+
+struct Sphere {
+    glm::vec3 center{0.0f};
+    float radius = 0;
+};
+
+// The sphere around a mesh's bounding box, in the mesh's own space.
+Sphere MeshBounds(const Mesh& mesh);
+// `local` carried by `model` (a scaled sphere grows by the largest axis scale).
+Sphere WorldBounds(const Sphere& local, const glm::mat4& model);
+
+// The six planes of a view-projection's clip volume, for dropping what lies wholly outside.
+class Frustum {
+public:
+    explicit Frustum(const glm::mat4& viewProjection);
+    bool Intersects(const Sphere& sphere) const;
+
+private:
+    glm::vec4 planes[6];
+};
+
+// The lights that reach `bounds`, strongest there first, at most `limit` (and kMaxPointLights).
+std::vector<const PointLightDraw*> LightsReaching(const std::vector<PointLightDraw>& lights,
+                                                  const Sphere& bounds, int limit);
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#include "engine/platform/LitPrograms.h"
+
+#include "engine/Log.h"
+#include "engine/platform/GlProgram.h"
+#include "engine/platform/Shaders.h"
+
+namespace engine {
+
+uint32_t LitVariant::Key() const {
+    return static_cast<uint32_t>(textured) | static_cast<uint32_t>(lit) << 1 |
+           static_cast<uint32_t>(sun) << 2 | static_cast<uint32_t>(shadowTaps) << 3 |
+           static_cast<uint32_t>(fog) << 7 | static_cast<uint32_t>(points) << 9 |
+           static_cast<uint32_t>(spots) << 13;
+}
+
+std::string LitVariant::Defines() const {
+    auto line = [](const char* name, int value) {
+        return "#define " + std::string(name) + " " + std::to_string(value) + "\n";
+    };
+    return line("TEXTURED", textured) + line("LIT", lit) + line("SUN", sun) +
+           line("SHADOW_TAPS", shadowTaps) + line("FOG_MODE", static_cast<int>(fog)) +
+           line("POINTS", points) + line("SPOTS", spots);
+}
+
+bool LitPrograms::Check(const LitVariant& variant, std::string& error) {
+    const std::string defines = variant.Defines();
+    auto program = std::make_unique<GlProgram>("Standard", defines + shaders::kLitVertex,
+                                               defines + shaders::kLitFragment, error);
+    const bool valid = program->valid();
+    programs[variant.Key()] = valid ? std::move(program) : nullptr;
+    return valid;
+}
+
+GlProgram* LitPrograms::For(const LitVariant& variant) {
+    auto it = programs.find(variant.Key());
+    if (it != programs.end()) return it->second.get();
+    std::string error;
+    if (!Check(variant, error))
+        Log::Error(error + " (variant " + std::to_string(variant.Key()) + "; not drawn)");
+    return programs[variant.Key()].get();
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/platform/DrawList.h"
+
+namespace engine {
+
+class GlProgram;
+
+// What one draw needs of the lit program. Each combination is its own program: the software
+// rasteriser runs both sides of a uniform branch, so work a draw does not need is compiled out.
+struct LitVariant {
+    bool textured = false;
+    bool lit = true;
+    bool sun = false;
+    int shadowTaps = 0;  // 0, 1, 4 or 9
+    FogMode fog = FogMode::Off;
+    int points = 0;  // point lights and spot lights, together up to kMaxPointLights
+    int spots = 0;
+
+    uint32_t Key() const;
+    // The #define lines that select it.
+    std::string Defines() const;
+};
+
+// The lit program's variants, each compiled on first use and kept. Needs the GL context current
+// for its whole life.
+class LitPrograms {
+public:
+    // Nullptr when the variant does not compile; the error is logged once per variant.
+    GlProgram* For(const LitVariant& variant);
+    // Compiles one variant now; false and `error` when it fails (a context that cannot draw).
+    bool Check(const LitVariant& variant, std::string& error);
+    size_t Compiled() const { return programs.size(); }
+
+private:
+    std::unordered_map<uint32_t, std::unique_ptr<GlProgram>> programs;
+};
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// The plain-value side of drawing: bounds, the view volume, which lights reach an object, the
+// frame-time report.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/platform/DrawPlanning.h"
+#include "engine/platform/FpsReport.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+namespace {
+
+TEST(DrawPlanningTest, BoundsFollowTheModelAndItsLargestScale) {
+    const Sphere local = MeshBounds(MakePrimitiveMesh(PrimitiveType::Cube));
+    EXPECT_NEAR(local.radius, std::sqrt(3.0f) / 2, 1e-5);
+    glm::mat4 model = glm::translate(glm::mat4(1.0f), {4, 0, 0});
+    model = glm::scale(model, {1, 3, 1});
+    const Sphere world = WorldBounds(local, model);
+    EXPECT_EQ(world.center, glm::vec3(4, 0, 0));
+    EXPECT_NEAR(world.radius, local.radius * 3, 1e-5);
+}
+
+TEST(DrawPlanningTest, FrustumKeepsWhatTheCameraCanSee) {
+    const CameraDraw camera = MakeCamera({0, 0, 0}, glm::mat4(1.0f), 60, 1, 0.1f, 50);
+    const Frustum frustum(camera.projection * camera.view);
+    struct Case {
+        const char* name;
+        Sphere sphere;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"straight ahead", {{0, 0, 10}, 1}, true},
+        {"behind the camera", {{0, 0, -10}, 1}, false},
+        {"far off to the side", {{40, 0, 10}, 1}, false},
+        {"poking in from the side", {{7, 0, 10}, 2}, true},
+        {"beyond the far plane", {{0, 0, 60}, 1}, false},
+        {"around the camera", {{0, 0, 0}, 0.5f}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frustum.Intersects(c.sphere), c.visible) << c.name;
+}
+
+TEST(DrawPlanningTest, ObjectsGetTheStrongestLightsThatReachThem) {
+    std::vector<PointLightDraw> lights(5);
+    lights[0] = {{10, 0, 0}, {1, 1, 1}, 1, 5};  // out of reach
+    lights[1] = {{2, 0, 0}, {1, 1, 1}, 1, 5};   // near
+    lights[2] = {{4, 0, 0}, {1, 1, 1}, 1, 5};   // farther
+    lights[3] = {{4, 0, 0}, {1, 1, 1}, 3, 5};   // farther but brighter
+    lights[4] = {{0, 1, 0}, {1, 1, 1}, 0, 5};   // switched off
+    const Sphere object{{0, 0, 0}, 1};
+    const auto all = LightsReaching(lights, object, 8);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], &lights[1]);
+    EXPECT_EQ(all[1], &lights[3]);
+    EXPECT_EQ(all[2], &lights[2]);
+    EXPECT_EQ(LightsReaching(lights, object, 2).size(), 2u);
+    EXPECT_TRUE(LightsReaching(lights, object, 0).empty());
+    // A big object is reached from farther.
+    EXPECT_EQ(LightsReaching(lights, {{0, 0, 0}, 6}, 8).size(), 4u);
+}
+
+TEST(FpsReportTest, SumsUpTheFrames) {
+    FpsReport report;
+    EXPECT_EQ(report.MeanFps(), 0);
+    EXPECT_EQ(report.Percentile(50), 0);
+    for (int i = 1; i <= 100; ++i) report.Add(i / 1000.0);  // 1 ms to 100 ms
+    EXPECT_EQ(report.Frames(), 100);
+    EXPECT_NEAR(report.Seconds(), 5.05, 1e-9);
+    EXPECT_NEAR(report.MeanFps(), 100 / 5.05, 1e-9);
+    EXPECT_DOUBLE_EQ(report.Percentile(50), 0.050);
+    EXPECT_DOUBLE_EQ(report.Percentile(95), 0.095);
+    EXPECT_DOUBLE_EQ(report.Percentile(99), 0.099);
+    EXPECT_DOUBLE_EQ(report.Percentile(100), 0.100);
+    EXPECT_EQ(report.Line(),
+              "fps-report: 100 frames in 5.05 s, 19.8 fps, p50 50.0 ms, p95 95.0 ms, p99 99.0 ms");
+}
+
+}  // namespace
+}  // namespace engine
