@@ -123,8 +123,9 @@ void GeneratorInteraction::OnGeneratorRepaired() {
 
 void GeneratorInteraction::InitializeInteractiveItemsOnLoad(
     const engine::OrderedMap<std::string, bool>& interactiveItems) {
-    for (const auto& [name, filled] : interactiveItems) {
+    for (const auto& [slotName, filled] : interactiveItems) {
         if (!filled) continue;
+        const std::string& name = slotName;  // clang 14 cannot capture a structured binding
         const auto slot = std::find_if(
             InteractiveItems.begin(), InteractiveItems.end(),
             [&name](const auto& each) { return each && each->gameObject().name == name; });
