@@ -5,9 +5,8 @@
 
 #include "engine/ContentError.h"
 #include "engine/Log.h"
+#include "engine/Picture.h"
 #include "engine/Runtime.h"
-
-#include <stb/stb_image.h>
 
 namespace engine {
 
@@ -30,20 +29,14 @@ Sprite::Sprite(std::string contentPath, std::filesystem::path file)
 
 void Sprite::Decode() const {
     std::call_once(decoded, [this] {
-        int channels = 0;
-        unsigned char* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
-        if (data && w > 0 && h > 0) {
-            pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-            stbi_image_free(data);
+        std::string error;
+        if (auto picture = picture::DecodeFile(file, error)) {
+            w = picture->width;
+            h = picture->height;
+            pixels = std::move(picture->rgba);
             return;
         }
-        if (data) stbi_image_free(data);
-        std::error_code error;
-        const std::string reason =
-            !std::filesystem::is_regular_file(file, error)
-                ? "file not found"
-                : (stbi_failure_reason() ? stbi_failure_reason() : "unknown error");
-        Log::Warning("Sprite \"" + contentPath + "\" cannot be shown (" + reason +
+        Log::Warning("Sprite \"" + contentPath + "\" cannot be shown (" + error +
                      "); showing a placeholder");
         w = h = 2;
         pixels.clear();

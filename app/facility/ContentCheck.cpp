@@ -1,11 +1,14 @@
 #include "ContentCheck.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "engine/Event.h"
 #include "engine/Log.h"
+#include "engine/Picture.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
@@ -157,10 +160,40 @@ void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
     }
 }
 
+// Pictures are decoded on first use; one over the budget would only show as the placeholder.
+void CheckPictures(const std::filesystem::path& root, std::vector<std::string>& problems) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::follow_directory_symlink, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::string extension = it->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension == ".png" || extension == ".jpg" || extension == ".jpeg" ||
+            extension == ".bmp" || extension == ".tga")
+            files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        const std::string name = std::filesystem::relative(file, root).generic_string();
+        std::string reason;
+        const auto size = engine::picture::ReadFileSize(file, reason);
+        if (!size) {
+            problems.push_back("picture " + reason);
+        } else if (const std::string refused = engine::picture::OverBudget(*size);
+                   !refused.empty()) {
+            problems.push_back("picture " + name + ": " + refused +
+                               "; the game shows a placeholder");
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> CheckContent(engine::Runtime& runtime) {
     std::vector<std::string> problems;
+    CheckPictures(runtime.options().contentRoot, problems);
     for (const std::string& scene : runtime.BuildList()) {
         engine::Log::Capture capture;
         if (!runtime.LoadSceneNow(scene)) {

@@ -1,20 +1,12 @@
 #include "engine/platform/Bitmap.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/Log.h"
+#include "engine/Picture.h"
 
 // Debian's libstb carries the implementations.
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 namespace engine {
-
-namespace {
-// Larger pictures are refused rather than allocated: no sprite of the game comes near this.
-constexpr int kMaxSide = 16384;
-}  // namespace
 
 Bitmap::Bitmap(int width, int height, std::vector<uint8_t> rgba)
     : width(width), height(height), rgba(std::move(rgba)) {}
@@ -35,42 +27,15 @@ Bitmap Bitmap::Placeholder() {
 }
 
 std::optional<Bitmap> DecodeBitmap(const std::vector<uint8_t>& bytes, std::string& error) {
-    if (bytes.empty()) {
-        error = "empty file";
-        return std::nullopt;
-    }
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
-        error = stbi_failure_reason() ? stbi_failure_reason() : "not a picture";
-        return std::nullopt;
-    }
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-        error = "picture of " + std::to_string(w) + " x " + std::to_string(h) + " is too large";
-        return std::nullopt;
-    }
-    unsigned char* data =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (!data) {
-        error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
-        return std::nullopt;
-    }
-    std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
-    return Bitmap(w, h, std::move(pixels));
+    auto picture = picture::Decode(bytes, error);
+    if (!picture) return std::nullopt;
+    return Bitmap(picture->width, picture->height, std::move(picture->rgba));
 }
 
 std::optional<Bitmap> LoadBitmapFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open";
-        return std::nullopt;
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    std::string reason;
-    auto image = DecodeBitmap(bytes, reason);
-    if (!image) error = file.string() + ": " + reason;
-    return image;
+    auto picture = picture::DecodeFile(file, error);
+    if (!picture) return std::nullopt;
+    return Bitmap(picture->width, picture->height, std::move(picture->rgba));
 }
 
 Bitmap LoadBitmapOrPlaceholder(const std::filesystem::path& file) {

@@ -28,7 +28,8 @@ struct Bitmap {
     }
 };
 
-// Decodes a PNG/JPEG/BMP/TGA file; nullopt and `error` (naming the file) when it cannot.
+// Decodes a PNG/JPEG/BMP/TGA file within the picture budget (engine/Picture.h); nullopt and
+// `error` (naming the file) when it cannot.
 std::optional<Bitmap> LoadBitmapFile(const std::filesystem::path& file, std::string& error);
 // Decodes encoded bytes; nullopt and `error` when they are not a picture.
 std::optional<Bitmap> DecodeBitmap(const std::vector<uint8_t>& bytes, std::string& error);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/Bombs.h"
+
 namespace {
 
 struct CheckRun {
@@ -65,6 +67,24 @@ TEST(ContentCheck, BrokenInvariantsAreEachNamed) {
           "\"Restart\" calls Restart from the content, and RestartButton on \"Restart\" registers "
           "it in code"})
         EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+}
+
+TEST(ContentCheck, APictureOverTheBudgetIsReported) {
+    const auto root = std::filesystem::temp_directory_path() / "content";
+    std::filesystem::create_directories(root / "scenes");
+    std::filesystem::create_directories(root / "sprites/deep");
+    std::ofstream(root / "build.json") << R"({"scenes": ["Empty"]})";
+    std::ofstream(root / "scenes/Empty.json") << R"({"objects": [{"name": "Nothing"}]})";
+    bombs::WriteBytes((root / "sprites/deep/bomb.png").string(), bombs::BlackPng(16384, 16384));
+    bombs::WriteBytes((root / "sprites/fine.png").string(), bombs::BlackPng(256, 256));
+    const CheckRun run = Check(root);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("picture sprites/deep/bomb.png: a picture of 16384 x 16384 pixels "
+                              "is over the budget"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("fine.png"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("1 scenes checked, 1 problems"), std::string::npos) << run.output;
 }
 
 }  // namespace

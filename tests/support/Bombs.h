@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Hostile files made at test time, so no bomb is ever committed.
+namespace bombs {
+
+// A valid grey PNG of width x height black pixels. Its zero rows compress about a thousand to
+// one, so a picture of gigabytes takes a few megabytes at most.
+std::vector<uint8_t> BlackPng(uint32_t width, uint32_t height);
+
+// Writes bytes to a file, replacing it.
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+}  // namespace bombs
