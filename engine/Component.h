@@ -48,6 +48,8 @@ public:
     void SetEnabled(bool value);
     // Enabled, on an object active in the hierarchy, and created.
     bool isActiveAndEnabled() const;
+    // When the component was made, relative to every other: lower was made earlier.
+    uint64_t creationOrder() const { return sequence; }
 
     // Runs the routine at once up to its first wait; it lives until it ends, is stopped, or
     // this object is deactivated or destroyed.

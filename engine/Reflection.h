@@ -56,6 +56,8 @@ struct FieldCodec;
 
 struct FieldInfo {
     std::string name;
+    std::string group;    // the editor heading it is listed under ("" at the top)
+    bool hidden = false;  // kept in content but not shown in the editor
     std::function<void(void* self, const nlohmann::json& value, ReadContext& context)> read;
     std::function<void(const void* source, void* target, const RefRemap& remap)> copy;
 };
@@ -133,6 +135,14 @@ public:
     template <typename C, typename R, typename A>
     requires std::is_base_of_v<C, T> Reflector& Method(const char* name, R (C::*method)(A));
 
+    // The editor heading of the fields declared after it.
+    Reflector& Group(const char* heading) {
+        group = heading;
+        return *this;
+    }
+    // The field declared last is not shown in the editor.
+    Reflector& Hidden();
+
     // Lower runs earlier (creation, start, updates); equal orders run in creation order.
     Reflector& ExecutionOrder(int order) {
         info.executionOrder = order;
@@ -147,6 +157,7 @@ private:
     static T* Self(void* self);
     static const T* Self(const void* self);
     TypeInfo& info;
+    std::string group;
 };
 
 }  // namespace engine

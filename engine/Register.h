@@ -323,6 +323,7 @@ requires std::is_base_of_v<C, T> Reflector<T>
 &Reflector<T>::Field(const char* name, F C::*member) {
     FieldInfo field;
     field.name = name;
+    field.group = group;
     field.read = [member](void* self, const nlohmann::json& v, ReadContext& c) {
         FieldCodec<F>::Read(v, Self(self)->*member, c);
     };
@@ -356,6 +357,12 @@ requires std::is_base_of_v<C, T> Reflector<T>
     info.methods.push_back({name, true, [method, methodName](void* self, const Value& v) {
                                 (Self(self)->*method)(ArgumentAs<Arg>(v, methodName));
                             }});
+    return *this;
+}
+
+template <typename T>
+Reflector<T>& Reflector<T>::Hidden() {
+    if (!info.fields.empty()) info.fields.back().hidden = true;
     return *this;
 }
 

@@ -139,6 +139,9 @@ void Runtime::Step(float unscaledFrameTime) {
 
     RunStarts();
     RunUpdates(&Component::Update);
+    // What the updates made starts now, before the next frame's updates (a Destroy in such a
+    // Start takes effect at the end of this frame).
+    RunStarts();
     scheduler->ResumeFrameWaits();
     for (Service* s : SortedServices()) s->OnUpdate(t.deltaTime);
     RunUpdates(&Component::LateUpdate);
@@ -444,6 +447,17 @@ GameObject* Runtime::InstantiateTemplate(std::string_view templatePath, Transfor
 }
 
 GameObject* Runtime::Instantiate(const Template& asset, Transform* parent) {
+    return InstantiatePlaced(asset, parent, nullptr);
+}
+
+GameObject* Runtime::Instantiate(const Template& asset, const glm::vec3& position,
+                                 const glm::quat& rotation, Transform* parent) {
+    const std::pair<glm::vec3, glm::quat> pose{position, rotation};
+    return InstantiatePlaced(asset, parent, &pose);
+}
+
+GameObject* Runtime::InstantiatePlaced(const Template& asset, Transform* parent,
+                                       const std::pair<glm::vec3, glm::quat>* pose) {
     Scene& scene = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : *active;
     SceneBuilder builder(scene, asset.path);
     std::vector<GameObject*> built;
@@ -457,6 +471,8 @@ GameObject* Runtime::Instantiate(const Template& asset, Transform* parent) {
             if (GameObject* o = made.get()) DestroyNow(*o);
         return nullptr;
     }
+    if (pose && !built.empty())
+        built.front()->transform().SetPositionAndRotation(pose->first, pose->second);
     MakeLive(built);
     return built.empty() ? nullptr : built.front();
 }

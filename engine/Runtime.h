@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -125,6 +128,10 @@ public:
     // An instance of a template file ("templates/Bullet.json"); nullptr and an error on failure.
     GameObject* InstantiateTemplate(std::string_view templatePath, Transform* parent = nullptr);
     GameObject* Instantiate(const Template& asset, Transform* parent = nullptr);
+    // The same, placed at a world position and rotation before any of its components is
+    // created, so their creation sees the final pose.
+    GameObject* Instantiate(const Template& asset, const glm::vec3& position,
+                            const glm::quat& rotation, Transform* parent = nullptr);
     void Destroy(GameObject& object, float delaySeconds = 0);
     void Destroy(Component& component);
     void DestroyImmediate(GameObject& object);
@@ -169,6 +176,8 @@ private:
     void QueueStart(Component& component);
     void FlushDestroyed();
     void DestroyNow(GameObject& object);
+    GameObject* InstantiatePlaced(const Template& asset, Transform* parent,
+                                  const std::pair<glm::vec3, glm::quat>* pose);
     void MakeLive(std::vector<GameObject*> roots);
     bool ActivateLoadedScene(std::unique_ptr<Scene> scene);
     void AdvanceLoads();

@@ -81,6 +81,8 @@ float* Animator::Parameter(std::string_view name, AnimatorParameterType expected
     if (!controller) return nullptr;
     const int index = controller->FindParameter(name);
     if (index < 0 || controller->parameters[static_cast<size_t>(index)].type != expected) {
+        // Once per name: callers that write a list of names every frame would flood the log.
+        if (!warnedParameters.emplace(name).second) return nullptr;
         Log::Warning("Animator on \"" + gameObject().Path() + "\": " + operation +
                      " of parameter '" + std::string(name) + "' that does not exist");
         return nullptr;

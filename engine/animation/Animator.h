@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,8 @@ private:
     void Enter(int state);
     bool ConditionsHold(const AnimatorTransition& transition) const;
 
-    std::vector<float> values;  // one per controller parameter
+    std::vector<float> values;                            // one per controller parameter
+    std::set<std::string, std::less<>> warnedParameters;  // names reported missing
     int state = -1;
     float stateTime = 0;
     bool fresh = true;  // the state's time-0 events are still due

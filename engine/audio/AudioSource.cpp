@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Register.h"
+#include "engine/Runtime.h"
 #include "engine/audio/AudioSystem.h"
 
 namespace engine {
@@ -73,6 +74,18 @@ void AudioSource::Play() {
     }
     main.clip = clip;
     main.Start();
+}
+
+void AudioSource::PlayClipAtPoint(std::shared_ptr<AudioClip> oneShotClip, const glm::vec3& position,
+                                  float volume) {
+    if (!oneShotClip) return;
+    GameObject& holder = GameObject::Create("One shot audio");
+    holder.transform().SetPosition(position);
+    auto& source = holder.AddComponent<AudioSource>();
+    source.clip = oneShotClip;
+    source.volume = volume;
+    source.Play();
+    Runtime::Current().Destroy(holder, static_cast<float>(oneShotClip->Length()));
 }
 
 void AudioSource::Stop() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/vec3.hpp>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     void UnPause();
     // Plays `oneShotClip` once over whatever this source plays, at volume × volumeScale.
     void PlayOneShot(std::shared_ptr<AudioClip> oneShotClip, float volumeScale = 1.0f);
+
+    // Plays `oneShotClip` once from a new object at `position` that removes itself when the
+    // clip ends, so the sound outlives a source that is stopped or removed right after.
+    static void PlayClipAtPoint(std::shared_ptr<AudioClip> oneShotClip, const glm::vec3& position,
+                                float volume = 1.0f);
 
     // For the audio system: this frame's sounding voices, with the source's settings applied.
     void CollectVoices(std::vector<Voice*>& out);

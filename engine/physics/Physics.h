@@ -31,7 +31,8 @@ public:
                         float maxDistance = std::numeric_limits<float>::infinity(),
                         uint32_t layerMask = DefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    // Every collider touching the sphere, in the order the colliders entered the world.
+    // Every collider touching the sphere, by layer (lowest first), then in the order the
+    // colliders were made: switching a collider off and on does not move it in the list.
     static std::vector<Collider*> OverlapSphere(
         const glm::vec3& centre, float radius, uint32_t layerMask = AllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

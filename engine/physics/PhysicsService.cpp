@@ -130,6 +130,7 @@ void PhysicsService::Place(Collider& collider) {
         desc.isTrigger = collider.isTrigger;
         desc.layer = collider.gameObject().layer;
         desc.user = &collider;
+        desc.order = collider.creationOrder();
         if (const Rigidbody* rb = collider.attachedRigidbody()) {
             desc.mass = rb->mass;
             desc.useGravity = rb->useGravity;

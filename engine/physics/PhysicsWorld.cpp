@@ -8,6 +8,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <tuple>
 
 #include "engine/physics/BulletMath.h"
 
@@ -71,6 +72,7 @@ struct PhysicsWorld::Body {
     bool trigger = false;
     bool moved = false;  // a static collider whose pose changed since it was added
     int layer = 0;
+    uint64_t order = 0;
     float mass = 1.0f;
     bool useGravity = true;
     void* user = nullptr;
@@ -191,6 +193,7 @@ BodyId PhysicsWorld::Add(const BodyDesc& desc) {
     body->kind = desc.kind;
     body->trigger = desc.isTrigger;
     body->layer = std::clamp(desc.layer, 0, 31);
+    body->order = desc.order;
     body->mass = desc.mass > 0 && std::isfinite(desc.mass) ? desc.mass : 1.0f;
     body->useGravity = desc.useGravity;
     body->user = desc.user;
@@ -661,6 +664,8 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t
     if (!Finite(centre) || !(radius >= 0) || !std::isfinite(radius)) return;
     std::vector<const btCollisionObject*>& candidates = overlapCandidates;
     candidates.clear();
+    std::vector<const Body*>& touching = overlapTouching;
+    touching.clear();
     CandidateCollector collector(candidates);
     const btVector3 extent(radius, radius, radius);
     impl->broadphase.aabbTest(ToBt(centre) - extent, ToBt(centre) + extent, collector);
@@ -670,7 +675,7 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t
         if (!body || !(layerMask & (1u << body->layer))) continue;
         if (body->trigger && !hitTriggers) continue;
         if (body->desc.kind != PhysicsShape::Kind::Mesh) {
-            if (body->TouchesSphere(centre, radius)) out.push_back(body->id);
+            if (body->TouchesSphere(centre, radius)) touching.push_back(body);
             continue;
         }
         btSphereShape sphere(std::max(radius, 1e-4f));
@@ -679,9 +684,12 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t
         probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
         TouchCallback touch;
         impl->world.contactPairTest(&probe, const_cast<btCollisionObject*>(object), touch);
-        if (touch.touched) out.push_back(body->id);
+        if (touch.touched) touching.push_back(body);
     }
-    std::sort(out.begin(), out.end());
+    std::sort(touching.begin(), touching.end(), [](const Body* a, const Body* b) {
+        return std::tie(a->layer, a->order, a->id) < std::tie(b->layer, b->order, b->id);
+    });
+    for (const Body* body : touching) out.push_back(body->id);
 }
 
 bool PhysicsWorld::CheckCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,

@@ -56,6 +56,9 @@ struct BodyDesc {
     float mass = 1.0f;
     bool useGravity = true;
     void* user = nullptr;  // the owning collider
+    // The owner's creation order. Overlaps list bodies by layer, then by this, so a body that
+    // leaves the world and comes back keeps its place.
+    uint64_t order = 0;
 };
 
 struct RayHit {
@@ -128,7 +131,7 @@ public:
     // starts inside and the back faces of meshes are not hit.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  uint32_t layerMask, bool hitTriggers, RayHit& hit) const;
-    // Every body touching the sphere, in id order.
+    // Every body touching the sphere, by layer (lowest first), then by creation order.
     void OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask, bool hitTriggers,
                        std::vector<BodyId>& out) const;
     // Whether a capsule between the two sphere centres overlaps a solid body other than
@@ -163,6 +166,7 @@ private:
     std::unordered_map<uint64_t, PairState> touching;
     std::vector<ContactEvent> events;
     mutable std::vector<const btCollisionObject*> overlapCandidates;  // reused by each overlap
+    mutable std::vector<const Body*> overlapTouching;
 
     friend struct PhysicsFilter;
 };

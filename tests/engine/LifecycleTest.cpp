@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "engine/Register.h"
+#include "engine/Runtime.h"
 #include "engine/testing/Testing.h"
 
 using engine::GameObject;
@@ -128,6 +130,71 @@ TEST_F(Lifecycle, ComponentAddedAtRunTimeIsCreatedAtOnceAndStartsBeforeItsFirstU
     world.Step(1, 0.01f);
     EXPECT_EQ(Journal(),
               (std::vector<std::string>{"late.Start", "late.Update", "late.LateUpdate"}));
+}
+
+namespace {
+
+// Removes its object as it starts.
+class SelfDestroyer : public Recorder {
+    FACILITY_COMPONENT(SelfDestroyer, Recorder)
+
+protected:
+    void Start() override {
+        Recorder::Start();
+        engine::Runtime::Current().Destroy(gameObject());
+    }
+};
+
+// Makes one object with a recorder (or a self-destroyer) in its first update.
+class Spawner : public engine::Component {
+    FACILITY_COMPONENT(Spawner, engine::Component)
+
+public:
+    bool destroyOnStart = false;
+
+private:
+    void Update() override {
+        if (spawned) return;
+        spawned = true;
+        Journal().push_back("spawn");
+        GameObject& made = GameObject::Create("Made");
+        if (destroyOnStart)
+            made.AddComponent<SelfDestroyer>();
+        else
+            made.AddComponent<Recorder>();
+    }
+    bool spawned = false;
+};
+
+void Spawner::Reflect(engine::Reflector<Spawner>&) {}
+void SelfDestroyer::Reflect(engine::Reflector<SelfDestroyer>&) {}
+
+}  // namespace
+
+FACILITY_REGISTER(SelfDestroyer)
+FACILITY_REGISTER(Spawner)
+
+TEST_F(Lifecycle, ObjectsMadeDuringUpdateStartThatFrameAndUpdateFromTheNext) {
+    world.Step();
+    GameObject& spawner = GameObject::Create("Spawner");
+    spawner.AddComponent<Spawner>();
+    Journal().clear();
+    world.Step(1, 0.01f);
+    EXPECT_EQ(Without(Journal(), "LateUpdate"),
+              (std::vector<std::string>{"spawn", "r.Awake", "r.OnEnable", "r.Start"}));
+    Journal().clear();
+    world.Step(1, 0.01f);
+    EXPECT_EQ(Without(Journal(), "LateUpdate"), (std::vector<std::string>{"r.Update"}));
+
+    // A destroy in that start takes effect at the end of the frame the object appeared in.
+    GameObject::Find("Made")->name = "Old";
+    spawner.AddComponent<Spawner>().destroyOnStart = true;
+    Journal().clear();
+    world.Step(1, 0.01f);
+    EXPECT_EQ(Without(Without(Journal(), "LateUpdate"), "Update"),
+              (std::vector<std::string>{"spawn", "r.Awake", "r.OnEnable", "r.Start", "r.OnDisable",
+                                        "r.OnDestroy"}));
+    EXPECT_EQ(GameObject::Find("Made"), nullptr);
 }
 
 TEST_F(Lifecycle, FixedStepsFollowScaledTime) {

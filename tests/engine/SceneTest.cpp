@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "engine/Assets.h"
+#include "engine/Template.h"
 #include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 
@@ -84,6 +86,46 @@ TEST(Scenes, TemplatesAndClonesAreLiveCopiesWithInnerReferencesPointingAtTheCopy
     EXPECT_EQ(copied->label, "m");
     EXPECT_EQ(copied->other.get(), &copy.transform().Find("Tip")->gameObject());
     EXPECT_EQ(engine::FindObjectsOfType<test::Recorder>().size(), 2u);
+}
+
+namespace {
+
+// Remembers where its object stood when it was created.
+class PoseProbe : public engine::Component {
+    FACILITY_COMPONENT(PoseProbe, engine::Component)
+
+public:
+    glm::vec3 createdAt{0.0f};
+    glm::vec3 childCreatedAt{0.0f};
+
+private:
+    void Awake() override {
+        createdAt = transform().position();
+        if (transform().childCount() > 0) childCreatedAt = transform().GetChild(0)->position();
+    }
+};
+
+void PoseProbe::Reflect(engine::Reflector<PoseProbe>&) {}
+
+}  // namespace
+
+FACILITY_REGISTER(PoseProbe)
+
+TEST(Scenes, ATemplatePlacedAtAPoseIsThereWhenItsComponentsAreCreated) {
+    ContentFolder content;
+    content.Write("templates/Remains.json", R"({"name": "Remains", "position": [9, 9, 9],
+        "components": [{"type": "PoseProbe"}], "children": [{"name": "Bone", "position": [1, 0, 0]}]})");
+    World world(content.root);
+    ASSERT_TRUE(world.LoadScene(R"({"objects": []})"));
+    auto asset = engine::AssetDatabase::Instance().Load<engine::Template>("templates/Remains.json");
+    const glm::quat turned = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    GameObject* made = world.runtime().Instantiate(*asset, {2, 0, 3}, turned);
+    ASSERT_NE(made, nullptr);
+    auto* probe = made->GetComponent<PoseProbe>();
+    EXPECT_EQ(probe->createdAt, glm::vec3(2, 0, 3));
+    EXPECT_NEAR(probe->childCreatedAt.x, 2, 1e-5f);
+    EXPECT_NEAR(probe->childCreatedAt.z, 2, 1e-5f);
+    EXPECT_NEAR(glm::dot(made->transform().rotation(), turned), 1, 1e-5f);
 }
 
 TEST(Scenes, QueriesSeeActiveObjectsUnlessAskedForInactiveOnes) {

@@ -102,9 +102,13 @@ TEST_F(Animators, TriggersAreConsumedAndExitTimesAndNumberConditionsMoveOn) {
 
 TEST_F(Animators, UnknownParametersAreWarnedAboutAndChangeNothing) {
     world.log().Clear();
-    animator->SetBool("isOpne", true);
-    animator->SetTrigger("isOpen");  // wrong kind
-    world.Step();
+    // Once per name, however often it is asked for (scripts write lists of names every frame).
+    for (int frame = 0; frame < 3; ++frame) {
+        animator->SetBool("isOpne", true);
+        animator->SetTrigger("isOpen");  // wrong kind
+        animator->ResetTrigger("isOpen");
+        world.Step();
+    }
     EXPECT_EQ(animator->currentStateName(), "Closed");
     EXPECT_EQ(world.log().Texts(engine::LogLevel::Warning).size(), 2u);
 }

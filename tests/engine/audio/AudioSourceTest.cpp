@@ -173,6 +173,22 @@ TEST_F(AudioSources, OneShotsLayerAndKeepTheSourcePlaying) {
     EXPECT_FALSE(beep.isPlaying());
 }
 
+TEST_F(AudioSources, AClipPlayedAtAPointOutlivesTheSourceThatWasStoppedAndRemoved) {
+    AudioSource& beep = Source("Beep");  // half a second long
+    AudioSource::PlayClipAtPoint(beep.clip, {1, 2, 3}, 0.4f);
+    beep.Stop();
+    world.runtime().Destroy(*world.Find("Beep"));
+    world.Step(1, 0.05f);
+    GameObject* holder = GameObject::Find("One shot audio");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->transform().position(), glm::vec3(1, 2, 3));
+    auto* played = holder->GetComponent<AudioSource>();
+    EXPECT_TRUE(played->isPlaying());
+    EXPECT_FLOAT_EQ(played->volume, 0.4f);
+    world.StepSeconds(0.5f, 0.05f);
+    EXPECT_EQ(GameObject::Find("One shot audio"), nullptr);
+}
+
 TEST_F(AudioSources, APlayingClipIsMixedAtVolumeTimesMasterVolume) {
     std::vector<float> queued;
     AudioSystem::current().SetDevice(std::make_unique<RecordingDevice>(queued));

@@ -161,6 +161,30 @@ TEST(PhysicsOverlap, ReportsEveryTouchingColliderInAStableOrder) {
     EXPECT_EQ(run(), first);
 }
 
+TEST(PhysicsOverlap, OrderIsByLayerThenCreationAndSurvivesSwitchingOffAndOn) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": []})"));
+    Box("Player", {0, 0, 1}, glm::vec3(1.0f), 8);
+    Box("Sensor", {0, 0, 0}, glm::vec3(0.2f), 0, true);
+    Box("Wall", {1, 0, 0});
+    const auto names = [] {
+        std::vector<std::string> found;
+        for (Collider* c : Physics::OverlapSphere({0, 0, 0}, 3.0f)) found.push_back(c->name());
+        return found;
+    };
+    const std::vector<std::string> expected{"Sensor", "Wall", "Player"};
+    EXPECT_EQ(names(), expected);
+    // Leaving the world and coming back gives a body a new id, not a new place.
+    GameObject* sensor = GameObject::Find("Sensor");
+    sensor->SetActive(false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Wall", "Player"}));
+    sensor->SetActive(true);
+    EXPECT_EQ(names(), expected);
+    GameObject::Find("Player")->GetComponent<Collider>()->SetEnabled(false);
+    GameObject::Find("Player")->GetComponent<Collider>()->SetEnabled(true);
+    EXPECT_EQ(names(), expected);
+}
+
 TEST(PhysicsOverlap, CountsTouchingAndHonoursTheMask) {
     World world;
     ASSERT_TRUE(world.LoadScene(R"({"objects": []})"));

@@ -1,0 +1,132 @@
+#include "game/enemy_ai/EnemyRadar.h"
+
+#include <glm/glm.hpp>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Register.h"
+#include "engine/Transform.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/enemy_ai/AIData.h"
+#include "game/enemy_ai/EnemyAI.h"
+
+namespace Tarvel::Kestra::Enemy {
+
+namespace {
+
+// Every layer but the one reserved for objects that rays ignore.
+constexpr uint32_t kSightMask = ~(1u << engine::Physics::IgnoreRaycastLayer);
+
+// Unsigned angle in degrees; 0 when either direction is the zero vector.
+float AngleBetween(const glm::vec3& a, const glm::vec3& b) {
+    const float lengths = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    if (lengths < 1e-15f) return 0.0f;
+    const float cosine = glm::clamp(glm::dot(a, b) / lengths, -1.0f, 1.0f);
+    return glm::degrees(std::acos(cosine));
+}
+
+glm::vec3 NormalizedOrZero(const glm::vec3& v) {
+    const float length = glm::length(v);
+    return length > 1e-5f ? v / length : glm::vec3(0.0f);
+}
+
+}  // namespace
+
+void EnemyRadar::Reflect(engine::Reflector<EnemyRadar>&) {}
+
+EnemyAI* EnemyRadar::Behaviour() {
+    if (!behaviour) {
+        engine::Transform* parent = transform().parent();
+        if (parent) behaviour = parent->gameObject().GetComponent<EnemyAI>();
+    }
+    return behaviour.get();
+}
+
+void EnemyRadar::OnEnable() {
+    seenObjects.clear();
+    isClearing = false;
+    if (EnemyAI* ai = Behaviour()) ai->playerDetected = false;
+}
+
+void EnemyRadar::Start() {
+    seenObjects.clear();
+    engine::Transform* parent = transform().parent();
+    engine::Transform* root = parent ? parent->parent() : nullptr;
+    if (root) info = root->gameObject().GetComponent<AIData>();
+    if (!info)
+        engine::Log::Error("EnemyRadar on \"" + gameObject().Path() +
+                           "\": no AIData on the agent root (the parent of its parent)");
+    else
+        targetObject = info->player;
+    transform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void EnemyRadar::Update() {
+    sightRays.clear();
+    if (!info) return;
+    hearingRadius = info->hearingRadius;
+    viewAngle = info->viewAngle;
+    sightDistance = info->sightDistance;
+    audibilityThreshold = info->audibilityThreshold;
+    hearingIsOn = info->canHear;
+    drawRays = info->drawRays;
+    drawVisionCone = info->drawVisionCone;
+    drawHearingRadius = info->drawHearingRadius;
+    drawOverlapSphere = info->drawOverlapSphere;
+
+    whatIsInSight(transform(), viewAngle, sightDistance);
+    if (EnemyAI* ai = Behaviour())
+        for (const auto& seen : seenObjects)
+            if (targetObject && seen.get() == targetObject.get()) ai->playerDetected = true;
+    if (hearingIsOn) canHear(transform(), audibilityThreshold, hearingRadius);
+}
+
+void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle,
+                               float viewDistance) {
+    const glm::vec3 origin = sensor.position();
+    const std::vector<engine::Collider*> colliders =
+        engine::Physics::OverlapSphere(origin, viewDistance);
+    if (colliders.empty()) return;
+    const float half = fieldOfViewAngle * 0.5f;
+    const glm::vec3 forward = sensor.forward();
+    for (engine::Collider* collider : colliders) {
+        // The pivot of the collider's object, not the centre of its shape.
+        const glm::vec3 direction = NormalizedOrZero(collider->transform().position() - origin);
+        if (!(AngleBetween(forward, direction) < half)) continue;
+        if (drawRays) sightRays.emplace_back(origin, origin + direction * sightDistance);
+        if (direction == glm::vec3(0.0f)) continue;  // a ray without a direction meets nothing
+        if (!engine::Physics::Raycast(origin, direction, hit, sightDistance, kSightMask)) continue;
+        seenObjects.emplace_back(hit.gameObject);
+        if (!isClearing) StartCoroutine(clearSeenList());
+    }
+}
+
+void EnemyRadar::canHear(engine::Transform& sensor, float threshold, float radius) {
+    engine::Transform* parent = sensor.parent();
+    EnemyAI* ai = parent ? parent->gameObject().GetComponent<EnemyAI>() : nullptr;
+    if (!ai) return;
+    const std::vector<engine::Collider*> colliders =
+        engine::Physics::OverlapSphere(sensor.position(), radius);
+    for (engine::Collider* collider : colliders) {
+        if (!targetObject || &collider->gameObject() != targetObject.get()) {
+            ai->isSeeking = false;
+            continue;
+        }
+        // Every source of the player counts in turn; the last one decides.
+        for (engine::AudioSource* source : targetObject->GetComponents<engine::AudioSource>())
+            ai->isSeeking = source->isPlaying() && source->volume > threshold;
+    }
+}
+
+engine::Routine EnemyRadar::clearSeenList() {
+    isClearing = true;
+    co_await engine::WaitForSecondsRealtime{0.5f};
+    seenObjects.clear();
+    isClearing = false;
+}
+
+}  // namespace Tarvel::Kestra::Enemy
+
+FACILITY_REGISTER(Tarvel::Kestra::Enemy::EnemyRadar)

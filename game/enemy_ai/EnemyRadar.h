@@ -1,0 +1,73 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+#include <utility>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/physics/Collision.h"
+
+namespace engine {
+class GameObject;
+class Transform;
+}  // namespace engine
+
+namespace Tarvel::Kestra::Enemy {
+
+class AIData;
+class EnemyAI;
+
+// The sight and hearing of one enemy, on the "EnemyRadar" object its behaviour makes below
+// itself. Each frame it looks for the player in a vision cone, confirms each candidate with a
+// ray, and listens for the player's playing sounds; it reports by writing the behaviour's
+// playerDetected (seen) and isSeeking (heard). Its tuning is re-read from the agent's AIData
+// every frame.
+class EnemyRadar : public engine::Component {
+    FACILITY_COMPONENT(EnemyRadar, engine::Component)
+
+public:
+    // Rays to every collider within viewDistance whose pivot lies strictly inside the cone of
+    // fieldOfViewAngle degrees around the forward direction of `transform`; each ray records
+    // the first object it meets, so a wall in front of the player is recorded instead of him.
+    void whatIsInSight(engine::Transform& transform, float fieldOfViewAngle, float viewDistance);
+    // Rewrites the behaviour's isSeeking once per collider within hearingRadius, in the
+    // overlap's order: the value written for the last one stands.
+    void canHear(engine::Transform& transform, float audibilityThreshold, float hearingRadius);
+
+    // What the debug overlay draws: this frame's sight rays (start, end).
+    const std::vector<std::pair<glm::vec3, glm::vec3>>& SightRays() const { return sightRays; }
+    bool IsClearing() const { return isClearing; }
+    size_t SeenCount() const { return seenObjects.size(); }
+
+private:
+    // Empties the seen list and clears the behaviour's playerDetected.
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+    // Forgets every sighting half a second of real time after the first one it follows.
+    engine::Routine clearSeenList();
+    EnemyAI* Behaviour();
+
+    engine::Ref<AIData> info;
+    engine::Ref<engine::GameObject> targetObject;
+    engine::Ref<EnemyAI> behaviour;
+    std::vector<engine::Ref<engine::GameObject>> seenObjects;  // duplicates allowed
+    engine::RaycastHit hit;
+    bool isClearing = false;
+
+    float hearingRadius = 0;
+    float audibilityThreshold = 0;
+    float viewAngle = 0;
+    float sightDistance = 0;
+    bool hearingIsOn = false;
+    bool drawRays = false;
+    bool drawVisionCone = false;
+    bool drawHearingRadius = false;
+    bool drawOverlapSphere = false;
+
+    std::vector<std::pair<glm::vec3, glm::vec3>> sightRays;
+};
+
+}  // namespace Tarvel::Kestra::Enemy
