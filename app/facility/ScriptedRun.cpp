@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <glm/geometric.hpp>
 #include <sstream>
 
 #include "engine/Runtime.h"
@@ -61,11 +62,11 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
     std::string text;
     int number = 0;
     static const std::vector<std::pair<std::string, size_t>> kArity = {
-        {"wait", 2},         {"frames", 2}, {"tap", 2},           {"hold", 3},
-        {"click", 3},        {"drag", 7},   {"send", 0},          {"expect-log", 0},
-        {"expect-scene", 2}, {"quit", 1},   {"touch", 4},         {"move", 4},
-        {"release", 2},      {"where", 2},  {"expect-active", 3}, {"screenshot", 2},
-        {"press", 3}};
+        {"wait", 2},         {"frames", 2},      {"tap", 2},           {"hold", 3},
+        {"click", 3},        {"drag", 7},        {"send", 0},          {"expect-log", 0},
+        {"expect-scene", 2}, {"quit", 1},        {"touch", 4},         {"move", 4},
+        {"release", 2},      {"where", 2},       {"expect-active", 3}, {"screenshot", 2},
+        {"press", 3},        {"expect-near", 6}, {"expect-gone", 2}};
     while (std::getline(in, text)) {
         ++number;
         auto words = Words(text);
@@ -202,6 +203,24 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
         const bool wanted = w[2] == "yes";
         if (found->activeInHierarchy() != wanted)
             Fail(c, "\"" + w[1] + "\" is " + (found->activeInHierarchy() ? "active" : "inactive"));
+    } else if (w[0] == "expect-near") {
+        engine::GameObject* target = engine::GameObject::Find(w[1]);
+        if (!target) return Fail(c, "no active object \"" + w[1] + "\"");
+        float v[4];
+        for (int i = 0; i < 4; ++i)
+            if (!Number(w[static_cast<size_t>(i) + 2], v[i]))
+                return Fail(c, "expect-near takes a point and a distance");
+        const glm::vec3 p = target->transform().position();
+        if (glm::distance(p, glm::vec3(v[0], v[1], v[2])) > v[3]) {
+            char text[160];
+            std::snprintf(text, sizeof text, "\"%s\" is at (%.2f, %.2f, %.2f)", w[1].c_str(), p.x,
+                          p.y, p.z);
+            Fail(c, text);
+        }
+    } else if (w[0] == "expect-gone") {
+        bool found = false;
+        runtime.ForEachObject([&](engine::GameObject& o) { found |= o.name == w[1]; }, true);
+        if (found) Fail(c, "\"" + w[1] + "\" is still in the scene");
     } else if (w[0] == "screenshot") {
         screenshots.emplace_back(w[1]);
         waitFrames = 1;  // the picture is of a frame the next command has not changed yet

@@ -25,6 +25,8 @@ class Runtime;
 //   touch ID X Y / move ID X Y / release ID   a finger put down, moved and lifted
 //   where OBJECT            logs the position of a named active object
 //   expect-active OBJECT yes|no   fails the run unless the named object is (not) active
+//   expect-near OBJECT X Y Z DISTANCE   fails the run unless the named active object is that near
+//   expect-gone OBJECT      fails the run while an object of that name is in the scene
 //   screenshot PATH         a picture of the next frame (in the window; ignored headless)
 //   send OBJECT OPERATION [ARG]   an operation by name on a named active object (debug helper)
 //   expect-log TEXT         fails the run unless the log has had this exact line

@@ -25,33 +25,6 @@ const char* kSoundNames[] = {"bg_music_1", "bg_music_2",     "open_door",      "
                              "kran2",      "scream_1",       "scream_2",       "scream_3",
                              "final",      "scary_moment_1", "scary_moment_2", "vopl"};
 
-// A short looping tone: a playing source stays playing until stopped.
-std::string ToneWav() {
-    const uint32_t samples = 2205, rate = 22050;
-    std::string wav;
-    auto u32 = [&wav](uint32_t v) {
-        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&wav](uint16_t v) {
-        wav.push_back(static_cast<char>(v & 0xff));
-        wav.push_back(static_cast<char>(v >> 8));
-    };
-    wav += "RIFF";
-    u32(36 + samples * 2);
-    wav += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    wav += "data";
-    u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i % 50) * 300));
-    return wav;
-}
-
 std::string Quote(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -165,6 +138,32 @@ std::string GameScene(const FacilityLevel::Options& options) {
 }
 
 }  // namespace
+
+std::string ToneWav() {
+    const uint32_t samples = 2205, rate = 22050;
+    std::string wav;
+    auto u32 = [&wav](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&wav](uint16_t v) {
+        wav.push_back(static_cast<char>(v & 0xff));
+        wav.push_back(static_cast<char>(v >> 8));
+    };
+    wav += "RIFF";
+    u32(36 + samples * 2);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(samples * 2);
+    for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i % 50) * 300));
+    return wav;
+}
 
 FacilityLevel::FacilityLevel(const Options& options) {
     const float length = 0.1f * static_cast<float>(options.cues.size() + 1);

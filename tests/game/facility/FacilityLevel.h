@@ -62,5 +62,8 @@ private:
     std::unique_ptr<engine::testing::World> worldPtr;
 };
 
+// A 0.1 s tone as WAV bytes: a looping source that plays it stays playing until stopped.
+std::string ToneWav();
+
 // Animator parameters of the object at `path`.
 bool AnimatorBool(FacilityLevel& level, const std::string& path, const char* parameter);

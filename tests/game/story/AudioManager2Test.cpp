@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -178,20 +180,54 @@ TEST_F(Registries, SwitchingTheObjectOffAndOnPlaysNothingByItself) {
     EXPECT_EQ(Playing("Sounds"), (std::vector<bool>{false, false, false, false}));
 }
 
-// Every name the game plays has a small mono clip in the shipped content.
-TEST(ShippedSounds, EveryNamedSoundLoadsAsASmallMonoClip) {
+// Every name the game plays, and the opening's alarm and voice, has a mono clip in the shipped
+// content (WAV for short effects, Ogg Vorbis for the long ones): effects of a few seconds, the
+// voice message under half a minute, the background tracks at least a minute.
+TEST(ShippedSounds, EveryNamedSoundLoadsAsAMonoClipOfItsLength) {
+    struct Case {
+        const char* name;
+        const char* extension;
+        double minSeconds, maxSeconds;
+    };
+    const Case cases[] = {
+        {"bg_music_1", "ogg", 60, 90},     {"bg_music_2", "ogg", 60, 90},
+        {"open_door", "wav", 0.1, 5},      {"kran1", "wav", 0.1, 5},
+        {"kran2", "wav", 0.1, 5},          {"pickup", "wav", 0.1, 5},
+        {"scream_hi", "wav", 0.1, 5},      {"scream", "wav", 0.1, 5},
+        {"scary_moment_1", "ogg", 0.1, 5}, {"scary_moment_2", "ogg", 0.1, 5},
+        {"scream_1", "wav", 0.1, 5},       {"scream_2", "wav", 0.1, 5},
+        {"scream_3", "wav", 0.1, 5},       {"final", "wav", 0.1, 5},
+        {"vopl", "wav", 0.1, 5},           {"alarm", "ogg", 1, 8},
+        {"message", "ogg", 5, 30},         {"message_english", "ogg", 5, 30},
+    };
     World world;
-    for (const char* name : {"bg_music_1", "bg_music_2", "open_door", "kran1", "kran2", "pickup",
-                             "scream_hi", "scream", "scary_moment_1", "scary_moment_2", "scream_1",
-                             "scream_2", "scream_3", "final", "vopl"}) {
-        SCOPED_TRACE(name);
-        const auto file = World::SourceRoot() / "content" / "sounds" / (std::string(name) + ".wav");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file =
+            World::SourceRoot() / "content" / "sounds" / (std::string(c.name) + "." + c.extension);
         const auto clip = engine::AudioClip::LoadFile(file);
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->Channels(), 1);
         EXPECT_EQ(clip->SampleRate(), 22050);
-        EXPECT_GT(clip->Length(), 0.1);
-        EXPECT_LE(clip->Length(), 5.0);
+        EXPECT_GE(clip->Length(), c.minSeconds);
+        EXPECT_LE(clip->Length(), c.maxSeconds);
+    }
+}
+
+// A background track loops without a click: its last sample runs on into its first about as
+// smoothly as neighbouring samples follow each other.
+TEST(ShippedSounds, BackgroundTracksLoopWithoutAClick) {
+    for (const char* name : {"bg_music_1", "bg_music_2"}) {
+        SCOPED_TRACE(name);
+        const auto clip = engine::AudioClip::LoadFile(World::SourceRoot() / "content" / "sounds" /
+                                                      (std::string(name) + ".ogg"));
+        ASSERT_NE(clip, nullptr);
+        const std::vector<float>& samples = clip->Samples();
+        float largestStep = 0;
+        for (size_t i = 1; i < samples.size(); ++i)
+            largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 1]));
+        EXPECT_LE(std::abs(samples.front() - samples.back()), largestStep);
+        EXPECT_LT(std::abs(samples.front() - samples.back()), 0.05f);
     }
 }
 
