@@ -10,6 +10,7 @@
 #include "engine/ContentError.h"
 #include "engine/Event.h"
 #include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/RoutineScheduler.h"
 #include "engine/SceneBuilder.h"
 #include "engine/Template.h"
@@ -52,6 +53,7 @@ public:
 Runtime::Runtime(RuntimeOptions options)
     : opts(std::move(options)),
       scheduler(std::make_unique<RoutineScheduler>(timeState)),
+      mainThreadWork(std::make_shared<MainThreadQueue>()),
       active(std::make_unique<Scene>()),
       persistent(std::make_unique<Scene>()) {
     if (current) throw std::logic_error("a Runtime already exists");
@@ -77,6 +79,7 @@ Runtime::Runtime(RuntimeOptions options)
 }
 
 Runtime::~Runtime() {
+    mainThreadWork->Clear();
     for (Scene* scene : {active.get(), persistent.get()}) {
         const auto roots = scene->Roots();
         for (GameObject* root : roots) DestroyNow(*root);
@@ -129,6 +132,7 @@ void Runtime::Step(float unscaledFrameTime) {
 
     inputState.BeginFrame(inputSource ? inputSource->Poll() : InputFrame{});
     for (Service* s : SortedServices()) s->OnFrameStart();
+    mainThreadWork->Drain();
     AdvanceLoads();
 
     fixedAccumulator += t.deltaTime;

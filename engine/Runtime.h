@@ -20,6 +20,7 @@
 
 namespace engine {
 
+class MainThreadQueue;
 class RoutineScheduler;
 class SceneLoad;
 struct Template;
@@ -63,7 +64,8 @@ struct RuntimeOptions {
 
 // The one running game: scenes, the frame loop, time, input, routines and services.
 //
-// Each Step(frameTime): input snapshot; fixed steps of 0.02 s as the scaled time owes (each:
+// Each Step(frameTime): input snapshot; main-thread work handed over from other threads;
+// fixed steps of 0.02 s as the scaled time owes (each:
 // FixedUpdate, services' fixed step = physics and its callbacks, routines waiting for it);
 // pending Starts; Update; routines waiting for the next frame or a time; services' update
 // (animators, agents); LateUpdate; services' late update and drawing; routines waiting for
@@ -84,6 +86,9 @@ public:
     TimeState& time() { return timeState; }
     InputState& input() { return inputState; }
     RoutineScheduler& routines() { return *scheduler; }
+    // Where other threads hand work to the main thread; held by pointer so that a worker
+    // outliving the runtime can still post (the work is then dropped).
+    const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return mainThreadWork; }
     const RuntimeOptions& options() const { return opts; }
 
     // Services: created on first request, stepped every frame from then on.
@@ -189,6 +194,7 @@ private:
     InputState inputState;
     InputSource* inputSource = nullptr;
     std::unique_ptr<RoutineScheduler> scheduler;
+    std::shared_ptr<MainThreadQueue> mainThreadWork;
     std::vector<std::unique_ptr<Service>> services;
     std::unordered_map<std::type_index, Service*> serviceIndex;
     std::vector<std::string> buildList;
