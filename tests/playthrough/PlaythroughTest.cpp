@@ -59,21 +59,22 @@ TEST(Playthrough, ByTouchFromANewGameToTheEndingAndBackToTheMenu) {
     std::filesystem::remove_all(data);
 }
 
-TEST(Playthrough, ANewGameOpensWithTheAlarmSavesInTheZoneAndTakesALadder) {
+TEST(Playthrough, ANewGameOpensWithTheAlarmSavesInTheZoneTakesALadderAndStartsOver) {
     const auto data = std::filesystem::temp_directory_path() /
                       ("facility-story-" + std::to_string(std::random_device{}()));
     const GameRun run =
         RunGame("--headless --lang en --data-dir " + data.string() + " --script " STORY_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.output;
 
-    // The language ID, then the player entering the opening zone and the save it makes.
-    const size_t language = LineAt(run.output, "0");
-    const size_t entered =
-        LineAt(run.output, "Player", language == std::string::npos ? 0 : language);
-    const size_t saved = LineAt(run.output, "saved", entered == std::string::npos ? 0 : entered);
-    EXPECT_NE(language, std::string::npos) << run.output;
-    EXPECT_NE(saved, std::string::npos) << run.output;
-    EXPECT_TRUE(std::filesystem::exists(data / "zero1.dat"));
+    // The language ID, the player entering the opening zone, its save, the restart's delete,
+    // and the new game's language ID again.
+    size_t at = 0;
+    for (const char* line : {"0", "Player", "saved", "file deleted", "0"}) {
+        at = LineAt(run.output, line, at);
+        ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in order\n" << run.output;
+        at += 1;
+    }
+    EXPECT_FALSE(std::filesystem::exists(data / "zero1.dat"));
     std::filesystem::remove_all(data);
 }
 

@@ -8,16 +8,20 @@
 #include "FacilityLevel.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Runtime.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/persistence/SaveFile.h"
 #include "game/persistence/Saves.h"
 #include "game/story/AudioManager2.h"
 #include "game/story/SingleScript.h"
+#include "game/story/Subtitles.h"
 
 namespace {
 
@@ -61,7 +65,7 @@ std::string GameScene() {
     return R"({"objects": [
   {"name": "SaveSystem", "components": [{"type": "Saves"}]},
   {"name": "Systems", "components": [
-     {"type": "LocalizationManager", "languageFiles": []},
+     {"type": "LocalizationManager", "languageFiles": ["lang/en.xml"]},
      {"type": "AudioManager2", "sounds": [)" +
            Sounds() + R"(]}]},
   {"name": "Player", "tag": "Player", "components": [
@@ -84,6 +88,14 @@ std::string GameScene() {
   )" + Volume("Scare1", "monster_1_trigger", 30) +
            ", " + Volume("Scare2", "monster_2_trigger", 40) + ", " + Volume("End", "Untagged", 50) +
            R"(,
+  {"name": "Captions", "components": [{"type": "Subtitles", "panel": "Captions/Panel",
+     "line": "Captions/Panel/Line",
+     "sources": ["Opening/Message", "Opening/English", "Opening/Alarm"],
+     "sourceKeys": ["SubtitleMessage", "SubtitleMessage", "CaptionAlarm"],
+     "sounds": ["scary_moment_1"], "soundKeys": ["CaptionSting"], "toggle": "Captions/Toggle"}],
+   "children": [{"name": "Panel", "active": false, "children": [
+      {"name": "Line", "components": [{"type": "Text"}]}]},
+     {"name": "Toggle", "components": [{"type": "Toggle", "isOn": true}]}]},
   {"name": "Figures", "children": [)" +
            Figure("Runner1", "Monster_1", -30) + ", " + Figure("Runner2", "Monster_2", -40) +
            R"(, {"name": "Lurker", "active": false}]}
@@ -98,6 +110,11 @@ protected:
             .Write("scenes/Menu.json", R"({"objects": []})")
             .Write("scenes/Game.json", GameScene())
             .Write("sounds/tone.wav", ToneWav())
+            .Write("lang/en.xml", R"(<Language ID="0" LANG="English">
+  <text key="SubtitleMessage">Attention, all staff.|Leave at once.</text>
+  <text key="CaptionAlarm">[an alarm wails]</text>
+  <text key="CaptionSting">[a sudden crash]</text>
+</Language>)")
             .Write("animators/Run.json", R"({"parameters": {"isRun": "bool"}, "default": "Idle",
   "states": [{"name": "Idle"}, {"name": "Run"}],
   "transitions": [{"from": "Idle", "to": "Run", "conditions": [["isRun", "true"]]}]})");
@@ -249,6 +266,63 @@ TEST_F(Story, TheDoorSoundBindingPlaysOnlyWhileTheFirstStartFlagIsSet) {
         binding.OnScript();
         EXPECT_EQ(Playing("open_door"), firstStart);
     }
+}
+
+TEST(SubtitleSentences, EachSentenceLastsInProportionToItsLength) {
+    const std::string text = "Short.|A much longer second sentence.|End.";
+    struct Case {
+        float fraction;
+        const char* sentence;
+    };
+    for (const Case c : {Case{-1.0f, "Short."}, Case{0.0f, "Short."}, Case{0.1f, "Short."},
+                         Case{0.2f, "A much longer second sentence."},
+                         Case{0.8f, "A much longer second sentence."}, Case{0.95f, "End."},
+                         Case{1.0f, "End."}, Case{2.0f, "End."}}) {
+        SCOPED_TRACE(c.fraction);
+        EXPECT_EQ(Subtitles::SentenceAt(text, c.fraction), c.sentence);
+    }
+    EXPECT_EQ(Subtitles::SentenceAt("One line", 0.5f), "One line");
+}
+
+class Captions : public Story {
+protected:
+    ~Captions() override { engine::PlayerPrefs::DeleteKey(Subtitles::kPreference); }
+    // The caption on screen after a frame, "" while none shows.
+    std::string Shown() {
+        world->Step();
+        if (!Object("Captions/Panel").activeSelf()) return "";
+        return Object("Captions/Panel/Line").GetComponent<engine::Text>()->text;
+    }
+};
+
+TEST_F(Captions, TheVoiceIsCaptionedSentenceBySentenceThenTheAlarmAndTheStings) {
+    EXPECT_EQ(Shown(), "Attention, all staff.");
+    engine::AudioSource& voice = Source("English");
+    voice.SetTime(0.9f * static_cast<float>(voice.clip->Length()));
+    EXPECT_EQ(Shown(), "Leave at once.");
+    voice.Stop();
+    EXPECT_EQ(Shown(), "[an alarm wails]");
+    Source("Alarm").Stop();
+    EXPECT_EQ(Shown(), "");
+    AudioManager2::Instance->Play("scary_moment_1");
+    EXPECT_EQ(Shown(), "[a sudden crash]");
+    AudioManager2::Instance->Play("bg_music_2");
+    AudioManager2::Instance->Stop("scary_moment_1");
+    EXPECT_EQ(Shown(), "") << "music is not captioned";
+}
+
+TEST_F(Captions, TheToggleSwitchesThemOffAndTheChoiceIsKeptForTheNextGame) {
+    auto* toggle = Object("Captions/Toggle").GetComponent<engine::Toggle>();
+    ASSERT_TRUE(toggle->isOn());
+    toggle->SetIsOn(false);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt(Subtitles::kPreference, 1), 0);
+    EXPECT_EQ(Shown(), "");
+
+    Reload();
+    EXPECT_FALSE(Object("Captions/Toggle").GetComponent<engine::Toggle>()->isOn());
+    EXPECT_EQ(Shown(), "");
+    Object("Captions/Toggle").GetComponent<engine::Toggle>()->SetIsOn(true);
+    EXPECT_EQ(Shown(), "Attention, all staff.");
 }
 
 }  // namespace
