@@ -58,6 +58,7 @@ public:
     size_t size() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
     void clear() { entries.clear(); }
+    void reserve(size_t count) { entries.reserve(count); }
     iterator begin() { return entries.begin(); }
     iterator end() { return entries.end(); }
     const_iterator begin() const { return entries.begin(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -49,12 +50,65 @@ struct Value {
     uint64_t bits = 0;  // Primitive: the raw little-endian value
 };
 
+struct Member {
+    std::string_view name;
+    BinaryType type{};
+    PrimitiveType primitive{};  // meaningful for Primitive members
+};
+
+// A class's member list, as a record describes it; its members are in Graph::members.
 struct Layout {
     TypeKind type{};
     std::string_view name;
-    std::vector<std::string_view> members;
-    std::vector<BinaryType> types;
-    std::vector<PrimitiveType> primitives;  // per member; meaningful for Primitive members
+    uint32_t firstMember = 0;
+    uint32_t memberCount = 0;
+};
+
+// Object ids to indices: a plain table, grown as needed, for the small ids writers hand out
+// (either sign, as an id and its negation never both occur), a hash map for the rest, so a file
+// with huge ids costs no more than one with small ones.
+class IdTable {
+public:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    // Ids below denseLimit in magnitude go to the table.
+    explicit IdTable(size_t denseLimit = 0) : limit(denseLimit) {}
+
+    // The index stored for exactly this id, or kNone.
+    uint32_t Get(int32_t id) const {
+        if (const size_t slot = Slot(id); slot < limit)
+            return slot < dense.size() && IdOf(dense[slot]) == id ? IndexOf(dense[slot]) : kNone;
+        const auto it = sparse.find(id);
+        return it == sparse.end() ? kNone : it->second;
+    }
+    // True when the id or its negation has an index.
+    bool Taken(int32_t id) const {
+        if (const size_t slot = Slot(id); slot < limit)
+            return slot < dense.size() && dense[slot] != 0;
+        return sparse.count(id) || (id != INT32_MIN && sparse.count(-id));
+    }
+    void Set(int32_t id, uint32_t index) {
+        const size_t slot = Slot(id);
+        if (slot >= limit) {
+            sparse[id] = index;
+            return;
+        }
+        if (slot >= dense.size()) dense.resize(std::max({slot + 1, 2 * dense.size(), size_t{64}}));
+        dense[slot] = uint64_t{static_cast<uint32_t>(id)} | (uint64_t{index} + 1) << 32;
+    }
+
+private:
+    static size_t Slot(int32_t id) {
+        return id == INT32_MIN ? SIZE_MAX : static_cast<size_t>(id < 0 ? -id : id);
+    }
+    // An entry is the id in the low half and 1 + the index in the high half; 0 when empty, so
+    // a fresh table is one memset.
+    static int32_t IdOf(uint64_t entry) { return static_cast<int32_t>(entry & 0xffffffffu); }
+    static uint32_t IndexOf(uint64_t entry) { return static_cast<uint32_t>(entry >> 32) - 1; }
+
+    size_t limit;
+    std::vector<uint64_t> dense;
+    std::unordered_map<int32_t, uint32_t> sparse;
 };
 
 struct Object {
@@ -78,14 +132,16 @@ struct Graph {
     size_t endOffset = 0;  // offset of the MessageEnd record
     std::vector<Object> objects;
     std::vector<Layout> layouts;
+    std::vector<Member> members;
     std::vector<Value> values;
-    std::unordered_map<int32_t, uint32_t> byId;
+    IdTable byId;
 
     const Object* Find(int32_t id) const {
-        const auto it = byId.find(id);
-        return it == byId.end() ? nullptr : &objects[it->second];
+        const uint32_t index = byId.Get(id);
+        return index == IdTable::kNone ? nullptr : &objects[index];
     }
     const Value* ValuesOf(const Object& o) const { return values.data() + o.firstValue; }
+    const Member* MembersOf(const Layout& l) const { return members.data() + l.firstMember; }
 };
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no cut sequence.

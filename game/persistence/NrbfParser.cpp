@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -42,11 +44,36 @@ std::string_view TypeKindName(TypeKind kind) {
     return "?";
 }
 
+namespace {
+
+// True when no byte has its high bit set.
+bool IsAscii(std::string_view s) {
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 32 <= s.size(); i += 32) {
+        uint64_t w[4];
+        std::memcpy(w, s.data() + i, 32);
+        high |= w[0] | w[1] | w[2] | w[3];
+    }
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        high |= w;
+    }
+    uint64_t tail = 0;
+    if (i < s.size()) std::memcpy(&tail, s.data() + i, s.size() - i);
+    return ((high | tail) & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
 bool IsValidUtf8(std::string_view s) {
+    // Type names, member names and most keys are ASCII.
+    if (IsAscii(s)) return true;
     size_t i = 0;
     const size_t n = s.size();
     while (i < n) {
-        // Names and keys are mostly ASCII: skip such runs eight bytes at a time.
+        // Skip ASCII runs eight bytes at a time.
         while (i + 8 <= n) {
             uint64_t word;
             std::memcpy(&word, s.data() + i, 8);
@@ -119,7 +146,10 @@ public:
     uint64_t Bits(size_t n) {
         Need(n);
         uint64_t v = 0;
-        for (size_t i = 0; i < n; ++i) v |= uint64_t{data[pos + i]} << (8 * i);
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&v, data + pos, n);
+        else
+            for (size_t i = 0; i < n; ++i) v |= uint64_t{data[pos + i]} << (8 * i);
         pos += n;
         return v;
     }
@@ -177,14 +207,26 @@ size_t PrimitiveSize(PrimitiveType t) {
     }
 }
 
+// Ids up to this many times the file's size in bytes go to plain tables: writers number
+// objects from 1, about one id per 50 bytes.
+constexpr size_t kDenseIdsPerByte = 8;
+constexpr size_t kMaxDenseIds = 1 << 16;
+
+size_t DenseIds(size_t size) {
+    return std::min(size / kDenseIdsPerByte + 64, kMaxDenseIds);
+}
+
 class Parser {
 public:
-    Parser(const uint8_t* data, size_t size) : in(data, size) {
-        scratch.resize(kMaxDepth + 2);
-        // A save has about one object per 50 bytes and one value per 40.
+    Parser(const uint8_t* data, size_t size) : in(data, size), layoutById(DenseIds(size)) {
+        graph.byId = IdTable(DenseIds(size));
+        // A save has about one object per 50 bytes, one value per 40 and one layout (of a
+        // few members) per 400.
         graph.objects.reserve(size / 48 + 8);
         graph.values.reserve(size / 40 + 8);
-        graph.byId.reserve(size / 48 + 8);
+        graph.layouts.reserve(size / 400 + 8);
+        graph.members.reserve(size / 100 + 16);
+        scratch.reserve(64);
     }
 
     Graph Run() {
@@ -273,12 +315,10 @@ private:
     void Register(int32_t id, size_t start, Object object) {
         if (id == 0) in.FailAt(start, "object id 0 (ids must not be 0)");
         // The runtime files a value type's -N under N, so both signs share one slot.
-        const int32_t other = id == INT32_MIN ? id : -id;
-        if (graph.byId.count(id) || graph.byId.count(other))
-            in.FailAt(start, "id " + std::to_string(id) + " defined twice");
+        if (graph.byId.Taken(id)) in.FailAt(start, "id " + std::to_string(id) + " defined twice");
         object.id = id;
         object.offset = static_cast<uint32_t>(start);
-        graph.byId.emplace(id, static_cast<uint32_t>(graph.objects.size()));
+        graph.byId.Set(id, static_cast<uint32_t>(graph.objects.size()));
         graph.objects.push_back(object);
     }
 
@@ -319,22 +359,20 @@ private:
     }
 
     // Member type information; names must be types of the save's graph.
-    void ReadMemberTypes(Layout& layout, size_t count) {
-        layout.types.resize(count);
-        layout.primitives.assign(count, PrimitiveType{});
+    void ReadMemberTypes(Member* members, size_t count) {
         for (size_t i = 0; i < count; ++i) {
             const size_t at = in.Offset();
             const uint8_t bt = in.U8();
             if (bt > uint8_t(BinaryType::PrimitiveArray))
                 in.FailAt(at, "unknown member type code " + std::to_string(bt));
-            layout.types[i] = static_cast<BinaryType>(bt);
+            members[i].type = static_cast<BinaryType>(bt);
         }
         for (size_t i = 0; i < count; ++i) {
             const size_t at = in.Offset();
-            switch (layout.types[i]) {
+            switch (members[i].type) {
                 case BinaryType::Primitive:
                 case BinaryType::PrimitiveArray:
-                    layout.primitives[i] = ReadPrimitiveType();
+                    members[i].primitive = ReadPrimitiveType();
                     break;
                 case BinaryType::SystemClass:
                     CheckMemberTypeName(in.String(), at);
@@ -373,34 +411,35 @@ private:
         uint32_t layoutIndex;
         if (type == RecordType::ClassWithId) {
             const int32_t metadataId = in.I32();
-            const auto it = layoutById.find(metadataId);
-            if (it == layoutById.end())
+            layoutIndex = layoutById.Get(metadataId);
+            if (layoutIndex == IdTable::kNone)
                 in.FailAt(start, "ClassWithId refers to metadata id " + std::to_string(metadataId) +
                                      " not seen before");
-            layoutIndex = it->second;
         } else {
             layoutIndex = ReadLayout(type, start);
-            layoutById.emplace(id, layoutIndex);
+            // The first layout filed under an id stays (a duplicate id is refused later).
+            if (layoutById.Get(id) == IdTable::kNone) layoutById.Set(id, layoutIndex);
         }
         Object o;
         o.kind = Object::Kind::Class;
         o.type = graph.layouts[layoutIndex].type;
         o.layout = layoutIndex;
 
-        const size_t memberCount = graph.layouts[layoutIndex].members.size();
+        const size_t memberCount = graph.layouts[layoutIndex].memberCount;
+        const size_t firstMember = graph.layouts[layoutIndex].firstMember;
+        const size_t base = scratch.size();
         for (size_t i = 0; i < memberCount; ++i) {
-            // The layout vector may grow while nested records are read: index it afresh.
-            const Layout& layout = graph.layouts[layoutIndex];
-            const BinaryType bt = layout.types[i];
-            const PrimitiveType pt = layout.primitives[i];
-            Value v = bt == BinaryType::Primitive ? ReadPrimitive(pt) : ReadValueRecord(depth);
-            Scratch(depth).push_back(v);
+            // The member vector may grow while nested records are read: index it afresh.
+            const Member& member = graph.members[firstMember + i];
+            if (member.type == BinaryType::Primitive) {
+                // Built in place: nothing nested can move the stack meanwhile.
+                ReadPrimitive(member.primitive, scratch.emplace_back());
+                continue;
+            }
+            const Value v = ReadValueRecord(depth);
+            scratch.push_back(v);
         }
-        o.firstValue = static_cast<uint32_t>(graph.values.size());
-        o.valueCount = static_cast<uint32_t>(memberCount);
-        std::vector<Value>& done = Scratch(depth);
-        graph.values.insert(graph.values.end(), done.end() - memberCount, done.end());
-        done.resize(done.size() - memberCount);
+        Keep(o, base);
         Register(id, start, o);
         return id;
     }
@@ -411,49 +450,47 @@ private:
         const int32_t count = in.I32();
         if (count < 0 || count > kMaxMembers || static_cast<size_t>(count) > in.Left())
             in.FailAt(start, "member count " + std::to_string(count));
-        layout.members.resize(count);
-        for (auto& m : layout.members) m = in.String();
+        layout.firstMember = static_cast<uint32_t>(graph.members.size());
+        layout.memberCount = static_cast<uint32_t>(count);
+        graph.members.resize(graph.members.size() + static_cast<size_t>(count));
+        Member* members = graph.members.data() + layout.firstMember;
+        for (int32_t i = 0; i < count; ++i) members[i].name = in.String();
         const bool typed = type == RecordType::ClassWithMembersAndTypes ||
                            type == RecordType::SystemClassWithMembersAndTypes;
         const bool inLibrary =
             type == RecordType::ClassWithMembersAndTypes || type == RecordType::ClassWithMembers;
-        if (typed) ReadMemberTypes(layout, count);
+        if (typed) ReadMemberTypes(members, static_cast<size_t>(count));
         std::string_view library;
         if (inLibrary) {
             const size_t at = in.Offset();
             library = LibraryName(in.I32(), at);
         }
         layout.type = ClassType(layout.name, inLibrary, library, start);
-        if (!typed) InferMemberTypes(layout, start);
-        graph.layouts.push_back(std::move(layout));
+        if (!typed) InferMemberTypes(layout.type, members, static_cast<size_t>(count), start);
+        graph.layouts.push_back(layout);
         return static_cast<uint32_t>(graph.layouts.size() - 1);
     }
 
     // Records without member types: the runtime takes them from its own type definitions,
     // which are known here too. The map refuses this form (it serialises itself).
-    void InferMemberTypes(Layout& layout, size_t start) {
-        if (layout.type == TypeKind::Dictionary)
-            in.FailAt(start, "a map record without member types");
-        layout.types.resize(layout.members.size());
-        layout.primitives.assign(layout.members.size(), PrimitiveType{});
-        for (size_t i = 0; i < layout.members.size(); ++i) {
-            const auto known = KnownMemberType(layout.type, layout.members[i]);
+    void InferMemberTypes(TypeKind type, Member* members, size_t count, size_t start) {
+        if (type == TypeKind::Dictionary) in.FailAt(start, "a map record without member types");
+        for (size_t i = 0; i < count; ++i) {
+            const auto known = KnownMemberType(type, members[i].name);
             if (!known)
-                in.FailAt(start, "a " + std::string(TypeKindName(layout.type)) +
+                in.FailAt(start, "a " + std::string(TypeKindName(type)) +
                                      " record without member types has an unknown member '" +
-                                     std::string(layout.members[i]) + "'");
-            layout.types[i] = known->binary;
-            layout.primitives[i] = known->primitive;
+                                     std::string(members[i].name) + "'");
+            members[i].type = known->binary;
+            members[i].primitive = known->primitive;
         }
     }
 
-    Value ReadPrimitive(PrimitiveType t) {
-        Value v;
+    void ReadPrimitive(PrimitiveType t, Value& v) {
         v.kind = Value::Kind::Primitive;
         v.offset = static_cast<uint32_t>(in.Offset());
         v.primitive = t;
         v.bits = in.Bits(PrimitiveSize(t));
-        return v;
     }
 
     // A member value or array element that is a record of its own.
@@ -489,7 +526,8 @@ private:
             }
             case RecordType::MemberPrimitiveTyped: {
                 const PrimitiveType pt = ReadPrimitiveType();
-                Value p = ReadPrimitive(pt);
+                Value p;
+                ReadPrimitive(pt, p);
                 p.offset = static_cast<uint32_t>(start);
                 return p;
             }
@@ -541,7 +579,7 @@ private:
         if (a.arrayLength < 0 || a.arrayLength > kMaxArrayLength)
             in.FailAt(start, "an array length of " + std::to_string(a.arrayLength));
 
-        const size_t base = Scratch(depth).size();
+        const size_t base = scratch.size();
         int64_t filled = 0;
         while (filled < a.arrayLength) {
             Value v = ReadValueRecord(depth, true);
@@ -550,13 +588,9 @@ private:
                                         " nulls past the end of an array of " +
                                         std::to_string(a.arrayLength));
             filled += v.kind == Value::Kind::NullRun ? v.count : 1;
-            Scratch(depth).push_back(v);
+            scratch.push_back(v);
         }
-        std::vector<Value>& done = Scratch(depth);
-        a.firstValue = static_cast<uint32_t>(graph.values.size());
-        a.valueCount = static_cast<uint32_t>(done.size() - base);
-        graph.values.insert(graph.values.end(), done.begin() + base, done.end());
-        done.resize(base);
+        Keep(a, base);
         Register(id, start, a);
         return id;
     }
@@ -585,19 +619,25 @@ private:
                           " (a save holds arrays of items and of map entries only)");
     }
 
-    // Each nesting level gathers its values here before they move to the graph in one piece.
-    std::vector<Value>& Scratch(int depth) { return scratch[depth]; }
+    // Moves the values an object gathered on the scratch stack (from `base` on) to the graph.
+    void Keep(Object& o, size_t base) {
+        o.firstValue = static_cast<uint32_t>(graph.values.size());
+        o.valueCount = static_cast<uint32_t>(scratch.size() - base);
+        graph.values.insert(graph.values.end(), scratch.begin() + static_cast<ptrdiff_t>(base),
+                            scratch.end());
+        scratch.resize(base);
+    }
 
     // Every reference must name an object the file defines (not a library); also counts the
     // places that hold each object.
     void ResolveReferences() {
         for (const Value& v : graph.values) {
             if (v.kind != Value::Kind::Object) continue;
-            const auto it = graph.byId.find(v.id);
-            if (it == graph.byId.end())
+            const uint32_t index = graph.byId.Get(v.id);
+            if (index == IdTable::kNone)
                 in.FailAt(v.offset,
                           "reference to id " + std::to_string(v.id) + ", which no record defines");
-            Object& target = graph.objects[it->second];
+            Object& target = graph.objects[index];
             if (target.kind == Object::Kind::Library)
                 in.FailAt(v.offset,
                           "reference to id " + std::to_string(v.id) + ", which is a library");
@@ -607,8 +647,10 @@ private:
 
     Input in;
     Graph graph;
-    std::unordered_map<int32_t, uint32_t> layoutById;
-    std::vector<std::vector<Value>> scratch;
+    IdTable layoutById;
+    // Values of the records being read, innermost last; each moves to the graph in one piece
+    // when its record ends.
+    std::vector<Value> scratch;
 };
 
 }  // namespace

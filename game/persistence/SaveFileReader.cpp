@@ -92,6 +92,104 @@ struct Where {
     }
 };
 
+// The members the reader looks up, of every type of the graph.
+enum class Field : uint8_t {
+    positions,
+    isMessageAudio,
+    isFirstStart,
+    IsNeedMessageGenerator,
+    IsNeedMessageDoor,
+    InventoryItems,
+    QuestItems,
+    GeneratorItems,
+    x,
+    y,
+    z,
+    Name,
+    ItemType,
+    value__,
+    _items,
+    _size,
+    Version,
+    Comparer,
+    HashSize,
+    KeyValuePairs,
+    key,
+    value,
+};
+constexpr size_t kFieldCount = size_t(Field::value) + 1;
+constexpr std::string_view kFieldNames[kFieldCount] = {"positions",
+                                                       "isMessageAudio",
+                                                       "isFirstStart",
+                                                       "IsNeedMessageGenerator",
+                                                       "IsNeedMessageDoor",
+                                                       "InventoryItems",
+                                                       "QuestItems",
+                                                       "GeneratorItems",
+                                                       "x",
+                                                       "y",
+                                                       "z",
+                                                       "Name",
+                                                       "ItemType",
+                                                       "value__",
+                                                       "_items",
+                                                       "_size",
+                                                       "Version",
+                                                       "Comparer",
+                                                       "HashSize",
+                                                       "KeyValuePairs",
+                                                       "key",
+                                                       "value"};
+
+// The fields of each type: [first, last).
+std::pair<Field, Field> FieldsOf(TypeKind type) {
+    switch (type) {
+        case TypeKind::SaveData:
+            return {Field::positions, Field::x};
+        case TypeKind::SavePosition:
+            return {Field::x, Field::Name};
+        case TypeKind::InventoryItemObject:
+            return {Field::Name, Field::value__};
+        case TypeKind::ItemType:
+            return {Field::value__, Field::_items};
+        case TypeKind::List:
+            return {Field::_items, Field::Version};
+        case TypeKind::Dictionary:
+            return {Field::Version, Field::key};
+        case TypeKind::KeyValuePair:
+            return {Field::key, Field(kFieldCount)};
+        case TypeKind::Comparer:
+            break;
+    }
+    return {Field::positions, Field::positions};
+}
+
+// Where each field sits in each layout, worked out once per layout rather than per object.
+class MemberSlots {
+public:
+    static constexpr int16_t kAbsent = -1;
+    static constexpr int16_t kTwice = -2;
+
+    explicit MemberSlots(const Graph& graph) : slots(graph.layouts.size() * kFieldCount, kAbsent) {
+        for (size_t l = 0; l < graph.layouts.size(); ++l) {
+            const nrbf::Layout& layout = graph.layouts[l];
+            const nrbf::Member* members = graph.MembersOf(layout);
+            const auto [first, last] = FieldsOf(layout.type);
+            for (uint32_t i = 0; i < layout.memberCount; ++i)
+                for (size_t f = size_t(first); f < size_t(last); ++f) {
+                    if (members[i].name != kFieldNames[f]) continue;
+                    int16_t& slot = slots[l * kFieldCount + f];
+                    slot = slot == kAbsent ? static_cast<int16_t>(i) : kTwice;
+                }
+        }
+    }
+    // The member's index in the layout, kAbsent or kTwice.
+    int16_t Of(uint32_t layout, Field f) const { return slots[layout * kFieldCount + size_t(f)]; }
+
+private:
+    std::vector<int16_t> slots;
+};
+
 // Far more than a save holds; keeps a hostile map from costing quadratic time.
 constexpr uint32_t kMaxMapEntries = 4096;
 
@@ -101,9 +199,7 @@ constexpr uint32_t kMaxMapEntries = 4096;
 class GraphReader {
 public:
     explicit GraphReader(const Graph& graph)
-        : graph(graph),
-          validated(graph.objects.size(), false),
-          claimedBy(graph.objects.size(), 0) {}
+        : graph(graph), slots(graph), state(graph.objects.size()) {}
 
     SaveRecord Run() {
         const Object* root = graph.Find(graph.rootId);
@@ -119,12 +215,12 @@ public:
         // them all.
         for (size_t i = 0; i < graph.objects.size(); ++i) {
             const Object& o = graph.objects[i];
-            if (o.kind == Object::Kind::Class && !validated[i]) Validate(o);
+            if (o.kind == Object::Kind::Class && !state[i].validated) Validate(o);
         }
         for (size_t i = 0; i < graph.objects.size(); ++i) {
             const Object& o = graph.objects[i];
             if (o.kind != Object::Kind::Array) continue;
-            if (claimedBy[i] == 0)
+            if (state[i].claimedBy == 0)
                 throw FormatError(o.offset,
                                   "an array that is neither a list's items nor a "
                                   "map's pairs");
@@ -154,27 +250,24 @@ private:
         return "a " + std::string(nrbf::TypeKindName(o.type));
     }
 
-    std::string Field(const Object& o, std::string_view member) const {
-        return std::string(nrbf::TypeKindName(o.type)) + "." + std::string(member);
+    std::string FieldName(const Object& o, Field f) const {
+        return std::string(nrbf::TypeKindName(o.type)) + "." + std::string(kFieldNames[size_t(f)]);
     }
 
     // The member's value; a member listed twice is ambiguous and refused.
-    const Value* Member(const Object& o, std::string_view name) const {
-        const nrbf::Layout& layout = graph.layouts[o.layout];
-        const Value* found = nullptr;
-        for (size_t i = 0; i < layout.members.size(); ++i) {
-            if (layout.members[i] != name) continue;
-            if (found) throw FormatError(o.offset, Field(o, name) + " is listed twice");
-            found = graph.ValuesOf(o) + i;
-        }
-        return found;
+    const Value* Member(const Object& o, Field f) const {
+        const int16_t slot = slots.Of(o.layout, f);
+        if (slot == MemberSlots::kTwice)
+            throw FormatError(o.offset, FieldName(o, f) + " is listed twice");
+        return slot == MemberSlots::kAbsent ? nullptr : graph.ValuesOf(o) + slot;
     }
 
-    const Value& Required(const Object& o, std::string_view name) const {
-        const Value* v = Member(o, name);
+    const Value& Required(const Object& o, Field f) const {
+        const Value* v = Member(o, f);
         if (!v)
             throw FormatError(o.offset, std::string(nrbf::TypeKindName(o.type)) +
-                                            " without its member '" + std::string(name) + "'");
+                                            " without its member '" +
+                                            std::string(kFieldNames[size_t(f)]) + "'");
         return *v;
     }
 
@@ -221,26 +314,26 @@ private:
         return o->text;
     }
 
-    bool Bool(const Object& o, std::string_view name) const {
+    bool Bool(const Object& o, Field name) const {
         const Value& v = Required(o, name);
         if (v.kind == Value::Kind::Primitive && v.primitive == PrimitiveType::Boolean)
             return v.bits != 0;
         if (const auto i = Integer(v)) return *i != 0;
-        throw FormatError(v.offset, Field(o, name) + " is not typed Boolean");
+        throw FormatError(v.offset, FieldName(o, name) + " is not typed Boolean");
     }
 
-    int64_t Int(const Object& o, std::string_view name) const {
+    int64_t Int(const Object& o, Field name) const {
         const Value& v = Required(o, name);
         if (const auto i = Integer(v)) return *i;
-        throw FormatError(v.offset, Field(o, name) + " is not an integer");
+        throw FormatError(v.offset, FieldName(o, name) + " is not an integer");
     }
 
-    float Single(const Object& o, std::string_view name) const {
+    float Single(const Object& o, Field name) const {
         const Value& v = Required(o, name);
         if (v.kind != Value::Kind::Primitive || v.primitive != PrimitiveType::Single)
             throw FormatError(
                 v.kind == Value::Kind::Primitive ? o.offset : v.offset,
-                Field(o, name) + " is typed " +
+                FieldName(o, name) + " is typed " +
                     std::string(v.kind == Value::Kind::Primitive ? PrimitiveName(v.primitive)
                                                                  : "as an object") +
                     ", not Single (the runtime would reinterpret its bytes as a float)");
@@ -269,13 +362,13 @@ private:
                 ReadList(o);
                 return;
             case TypeKind::Dictionary:
-                ReadMap(o, "a map");
+                ReadMap(o, "a map", scratchMap);
                 return;
             case TypeKind::KeyValuePair:
                 ReadPair(o);
                 return;
             case TypeKind::Comparer:
-                validated[IndexOf(o)] = true;
+                state[IndexOf(o)].validated = true;
                 return;
         }
     }
@@ -283,37 +376,37 @@ private:
     // Another record than the root: its collections are checked on their own, once each, however
     // many records share them.
     void CheckSaveData(const Object& o) {
-        validated[IndexOf(o)] = true;
+        state[IndexOf(o)].validated = true;
         ReadPosition(
-            ClassOf(Required(o, "positions"), TypeKind::SavePosition, "SaveData.positions"));
-        for (const char* flag :
-             {"isMessageAudio", "isFirstStart", "IsNeedMessageGenerator", "IsNeedMessageDoor"})
+            ClassOf(Required(o, Field::positions), TypeKind::SavePosition, "SaveData.positions"));
+        for (const Field flag : {Field::isMessageAudio, Field::isFirstStart,
+                                 Field::IsNeedMessageGenerator, Field::IsNeedMessageDoor})
             Bool(o, flag);
-        ClassOrNull(Required(o, "InventoryItems"), TypeKind::List, "SaveData.InventoryItems");
-        ClassOrNull(Required(o, "QuestItems"), TypeKind::Dictionary, "SaveData.QuestItems");
-        ClassOrNull(Required(o, "GeneratorItems"), TypeKind::Dictionary, "SaveData.GeneratorItems");
+        ClassOrNull(Required(o, Field::InventoryItems), TypeKind::List, "SaveData.InventoryItems");
+        ClassOrNull(Required(o, Field::QuestItems), TypeKind::Dictionary, "SaveData.QuestItems");
+        ClassOrNull(Required(o, Field::GeneratorItems), TypeKind::Dictionary,
+                    "SaveData.GeneratorItems");
     }
 
     SaveRecord ReadSaveData(const Object& o) {
-        validated[IndexOf(o)] = true;
+        state[IndexOf(o)].validated = true;
         SaveRecord data;
         data.positions = ReadPosition(
-            ClassOf(Required(o, "positions"), TypeKind::SavePosition, "SaveData.positions"));
-        data.isMessageAudio = Bool(o, "isMessageAudio");
-        data.isFirstStart = Bool(o, "isFirstStart");
-        data.IsNeedMessageGenerator = Bool(o, "IsNeedMessageGenerator");
-        data.IsNeedMessageDoor = Bool(o, "IsNeedMessageDoor");
-        if (const Object* list = ClassOrNull(Required(o, "InventoryItems"), TypeKind::List,
+            ClassOf(Required(o, Field::positions), TypeKind::SavePosition, "SaveData.positions"));
+        data.isMessageAudio = Bool(o, Field::isMessageAudio);
+        data.isFirstStart = Bool(o, Field::isFirstStart);
+        data.IsNeedMessageGenerator = Bool(o, Field::IsNeedMessageGenerator);
+        data.IsNeedMessageDoor = Bool(o, Field::IsNeedMessageDoor);
+        if (const Object* list = ClassOrNull(Required(o, Field::InventoryItems), TypeKind::List,
                                              "SaveData.InventoryItems"))
             data.InventoryItems = ReadList(*list);
         else
             data.InventoryItems.reset();
-        for (auto [member, map] : {std::pair{"QuestItems", &data.QuestItems},
-                                   std::pair{"GeneratorItems", &data.GeneratorItems}}) {
-            const std::string what = std::string("SaveData.") + member;
-            if (const Object* m =
-                    ClassOrNull(Required(o, member), TypeKind::Dictionary, Where(what)))
-                *map = ReadMap(*m, what);
+        for (auto [member, what, map] :
+             {std::tuple{Field::QuestItems, "SaveData.QuestItems", &data.QuestItems},
+              std::tuple{Field::GeneratorItems, "SaveData.GeneratorItems", &data.GeneratorItems}}) {
+            if (const Object* m = ClassOrNull(Required(o, member), TypeKind::Dictionary, what))
+                ReadMap(*m, what, **map);
             else
                 map->reset();
         }
@@ -321,27 +414,27 @@ private:
     }
 
     SavePosition ReadPosition(const Object& o) {
-        validated[IndexOf(o)] = true;
-        return {Single(o, "x"), Single(o, "y"), Single(o, "z")};
+        state[IndexOf(o)].validated = true;
+        return {Single(o, Field::x), Single(o, Field::y), Single(o, Field::z)};
     }
 
     ItemType ReadItemType(const Object& o) {
-        validated[IndexOf(o)] = true;
-        const int64_t v = Int(o, "value__");
+        state[IndexOf(o)].validated = true;
+        const int64_t v = Int(o, Field::value__);
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
             throw FormatError(o.offset, "an ItemType of " + std::to_string(v) + ", beyond 32 bits");
         return static_cast<ItemType>(static_cast<int32_t>(v));
     }
 
     StoredItem ReadItem(const Object& o) {
-        validated[IndexOf(o)] = true;
+        state[IndexOf(o)].validated = true;
         StoredItem item;
-        const Value& name = Required(o, "Name");
+        const Value& name = Required(o, Field::Name);
         if (name.kind == Value::Kind::Null)
             NoteNull(name, "InventoryItemObject.Name");
         else
             item.Name.emplace(StringOf(name, "InventoryItemObject.Name"));
-        const Value& type = Required(o, "ItemType");
+        const Value& type = Required(o, Field::ItemType);
         if (type.kind == Value::Kind::Primitive) {
             // An enum may also be written as its plain number.
             const auto v = Integer(type);
@@ -365,7 +458,7 @@ private:
             throw FormatError(v.offset, what.Str() + " is " + Describe(*a) + ", not an array");
         if (a->element != element && a->element != nrbf::ElementKind::Object)
             throw FormatError(a->offset, what.Str() + " is an array of the wrong element type");
-        uint32_t& owner = claimedBy[IndexOf(*a)];
+        uint32_t& owner = state[IndexOf(*a)].claimedBy;
         if (owner != 0 && owner != ownerIndex + 1)
             throw FormatError(a->offset, "an array that more than one collection refers to");
         owner = static_cast<uint32_t>(ownerIndex + 1);
@@ -373,10 +466,10 @@ private:
     }
 
     std::vector<std::optional<StoredItem>> ReadList(const Object& o) {
-        validated[IndexOf(o)] = true;
-        const Object& items =
-            ArrayOf(Required(o, "_items"), nrbf::ElementKind::Items, "List`1._items", IndexOf(o));
-        const int64_t size = Int(o, "_size");
+        state[IndexOf(o)].validated = true;
+        const Object& items = ArrayOf(Required(o, Field::_items), nrbf::ElementKind::Items,
+                                      "List`1._items", IndexOf(o));
+        const int64_t size = Int(o, Field::_size);
         if (size < 0 || size > items.arrayLength)
             throw FormatError(o.offset, "a list with _size " + std::to_string(size) + " and " +
                                             std::to_string(items.arrayLength) + " slot(s)");
@@ -407,52 +500,60 @@ private:
     }
 
     std::pair<std::string_view, bool> ReadPair(const Object& o) {
-        validated[IndexOf(o)] = true;
-        const std::string_view key = StringOf(Required(o, "key"), "KeyValuePair`2.key");
-        return {key, Bool(o, "value")};
+        state[IndexOf(o)].validated = true;
+        const std::string_view key = StringOf(Required(o, Field::key), "KeyValuePair`2.key");
+        return {key, Bool(o, Field::value)};
     }
 
-    engine::OrderedMap<std::string, bool> ReadMap(const Object& o, const std::string& what) {
-        validated[IndexOf(o)] = true;
-        Int(o, "Version");
-        const Value& comparer = Required(o, "Comparer");
+    void ReadMap(const Object& o, std::string_view what, SaveRecord::Map& map) {
+        state[IndexOf(o)].validated = true;
+        Int(o, Field::Version);
+        const Value& comparer = Required(o, Field::Comparer);
         // A null comparer works too: the runtime falls back to the default one.
         if (comparer.kind != Value::Kind::Null)
             ClassOf(comparer, TypeKind::Comparer, "Dictionary`2.Comparer");
-        const int64_t hashSize = Int(o, "HashSize");
+        const int64_t hashSize = Int(o, Field::HashSize);
         if (hashSize < 0 || hashSize > std::numeric_limits<int32_t>::max())
-            throw FormatError(o.offset, what + " has HashSize " + std::to_string(hashSize));
-        engine::OrderedMap<std::string, bool> map;
-        const Value* pairsValue = Member(o, "KeyValuePairs");
+            throw FormatError(o.offset,
+                              std::string(what) + " has HashSize " + std::to_string(hashSize));
+        map.clear();
+        const Value* pairsValue = Member(o, Field::KeyValuePairs);
         if (!pairsValue) {
             if (hashSize != 0)
-                throw FormatError(o.offset, what + " without its member 'KeyValuePairs'");
-            return map;
+                throw FormatError(o.offset,
+                                  std::string(what) + " without its member 'KeyValuePairs'");
+            return;
         }
         const Object& pairs = ArrayOf(*pairsValue, nrbf::ElementKind::Pairs,
                                       "Dictionary`2.KeyValuePairs", IndexOf(o));
         if (pairs.arrayLength > int32_t(kMaxMapEntries))
-            throw FormatError(pairs.offset, what + " has " + std::to_string(pairs.arrayLength) +
+            throw FormatError(pairs.offset, std::string(what) + " has " +
+                                                std::to_string(pairs.arrayLength) +
                                                 " entries, more than a save can hold");
         if (hashSize == 0 && pairs.arrayLength > 0)
-            throw FormatError(o.offset, what + " has HashSize 0 but " +
+            throw FormatError(o.offset, std::string(what) + " has HashSize 0 but " +
                                             std::to_string(pairs.arrayLength) +
                                             " pair(s): the runtime would drop them without a word");
-        const Value* slots = graph.ValuesOf(pairs);
+        const Value* entries = graph.ValuesOf(pairs);
+        map.reserve(pairs.valueCount);
         for (uint32_t i = 0; i < pairs.valueCount; ++i) {
             const auto [key, value] =
-                ReadPair(ClassOf(slots[i], TypeKind::KeyValuePair, Where("entry", i, what)));
+                ReadPair(ClassOf(entries[i], TypeKind::KeyValuePair, Where("entry", i, what)));
             if (!map.Add(std::string(key), value))
-                throw FormatError(slots[i].offset,
-                                  what + " holds the key '" + std::string(key) + "' twice");
+                throw FormatError(entries[i].offset, std::string(what) + " holds the key '" +
+                                                         std::string(key) + "' twice");
         }
-        return map;
     }
 
     const Graph& graph;
-    std::vector<bool> validated;
-    std::vector<uint32_t> claimedBy;  // per array: 1 + the index of the collection holding it
-    bool inRecord = true;             // reading what the root reaches
+    const MemberSlots slots;
+    struct ObjectState {
+        bool validated = false;
+        uint32_t claimedBy = 0;  // arrays: 1 + the index of the collection holding it
+    };
+    std::vector<ObjectState> state;
+    SaveRecord::Map scratchMap;  // maps the record does not reach are read into this
+    bool inRecord = true;        // reading what the root reaches
     std::string refusal;
 };
 
