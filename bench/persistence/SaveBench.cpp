@@ -1,5 +1,5 @@
-// Writing and reading a mid-game save (3 items, 6 quest items, 6 generator slots). The .NET
-// figure for the same record: ../shared/tools/nrbf-peer/run bench -n 10000 mid-game.json
+// Writing and reading a mid-game save (3 items, 6 quest items, 6 generator slots). Against the
+// .NET serializer on the same record, in one run: bench/persistence/against-peer
 #include <benchmark/benchmark.h>
 
 #include "game/persistence/SaveFileReader.h"

@@ -45,6 +45,7 @@ struct Value {
     PrimitiveType primitive{};
     bool inlined = false;  // an Object written in place rather than referred to
     int32_t id = 0;        // Object: the object's id
+    uint32_t object = 0;   // Object: its index in Graph::objects, once references are resolved
     uint32_t count = 1;    // NullRun: slots covered
     uint32_t offset = 0;
     uint64_t bits = 0;  // Primitive: the raw little-endian value

@@ -46,23 +46,30 @@ std::string_view TypeKindName(TypeKind kind) {
 
 namespace {
 
-// True when no byte has its high bit set.
+// True when no byte has its high bit set: 32 bytes at a time, then 8, then the last 8 (which
+// may overlap what was seen).
 bool IsAscii(std::string_view s) {
+    const char* p = s.data();
+    const size_t n = s.size();
     uint64_t high = 0;
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i) high |= static_cast<uint8_t>(p[i]);
+        return (high & 0x80) == 0;
+    }
     size_t i = 0;
-    for (; i + 32 <= s.size(); i += 32) {
+    for (; i + 32 <= n; i += 32) {
         uint64_t w[4];
-        std::memcpy(w, s.data() + i, 32);
+        std::memcpy(w, p + i, 32);
         high |= w[0] | w[1] | w[2] | w[3];
     }
-    for (; i + 8 <= s.size(); i += 8) {
+    for (; i + 8 <= n; i += 8) {
         uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
+        std::memcpy(&w, p + i, 8);
         high |= w;
     }
-    uint64_t tail = 0;
-    if (i < s.size()) std::memcpy(&tail, s.data() + i, s.size() - i);
-    return ((high | tail) & 0x8080808080808080ull) == 0;
+    uint64_t last;
+    std::memcpy(&last, p + n - 8, 8);
+    return ((high | last) & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -158,7 +165,30 @@ public:
     // A length-prefixed UTF-8 string, checked to be valid UTF-8.
     std::string_view String() {
         const size_t start = pos;
+        const std::string_view s = Unchecked();
+        if (!IsValidUtf8(s)) FailAt(start, "a string that is not valid UTF-8");
+        return s;
+    }
+
+private:
+    std::string_view Unchecked() {
+        const size_t start = pos;
         uint64_t length = 0;
+        if (pos < size && data[pos] < 0x80) {
+            length = data[pos++];  // a one-byte prefix: every name but the long type names
+        } else {
+            ReadLongLength(start, length);
+        }
+        if (length > Left())
+            FailAt(start, "a string of " + std::to_string(length) + " bytes, but only " +
+                              std::to_string(Left()) + " byte(s) are left in the file");
+        const auto* p = reinterpret_cast<const char*>(data + pos);
+        std::string_view s(p, static_cast<size_t>(length));
+        pos += s.size();
+        return s;
+    }
+
+    void ReadLongLength(size_t start, uint64_t& length) {
         for (int i = 0;; ++i) {
             if (i == 5) FailAt(start, "a string length prefix longer than 5 bytes");
             const uint8_t b = U8();
@@ -166,17 +196,8 @@ public:
             if (!(b & 0x80)) break;
         }
         if (length > 0x7fffffff) FailAt(start, "a string length of " + std::to_string(length));
-        if (length > Left())
-            FailAt(start, "a string of " + std::to_string(length) + " bytes, but only " +
-                              std::to_string(Left()) + " byte(s) are left in the file");
-        const auto* p = reinterpret_cast<const char*>(data + pos);
-        std::string_view s(p, static_cast<size_t>(length));
-        if (!IsValidUtf8(s)) FailAt(start, "a string that is not valid UTF-8");
-        pos += s.size();
-        return s;
     }
 
-private:
     const uint8_t* data;
     size_t size;
     size_t pos = 0;
@@ -312,30 +333,30 @@ private:
         in.FailAt(start, "unknown record type " + std::to_string(t));
     }
 
-    void Register(int32_t id, size_t start, Object object) {
+    // Files a new object under its id; the caller fills in the rest in place (built in place,
+    // not copied in, as these are the hottest stores of a read).
+    Object& Register(int32_t id, size_t start, Object::Kind kind) {
         if (id == 0) in.FailAt(start, "object id 0 (ids must not be 0)");
         // The runtime files a value type's -N under N, so both signs share one slot.
         if (graph.byId.Taken(id)) in.FailAt(start, "id " + std::to_string(id) + " defined twice");
-        object.id = id;
-        object.offset = static_cast<uint32_t>(start);
         graph.byId.Set(id, static_cast<uint32_t>(graph.objects.size()));
-        graph.objects.push_back(object);
+        Object& o = graph.objects.emplace_back();
+        o.kind = kind;
+        o.id = id;
+        o.offset = static_cast<uint32_t>(start);
+        return o;
     }
 
     void ReadLibrary(size_t start) {
         const int32_t id = in.I32();
-        Object lib;
-        lib.kind = Object::Kind::Library;
-        lib.text = in.String();
-        Register(id, start, lib);
+        const std::string_view name = in.String();
+        Register(id, start, Object::Kind::Library).text = name;
     }
 
     int32_t ReadString(size_t start) {
         const int32_t id = in.I32();
-        Object s;
-        s.kind = Object::Kind::String;
-        s.text = in.String();
-        Register(id, start, s);
+        const std::string_view text = in.String();
+        Register(id, start, Object::Kind::String).text = text;
         return id;
     }
 
@@ -420,27 +441,25 @@ private:
             // The first layout filed under an id stays (a duplicate id is refused later).
             if (layoutById.Get(id) == IdTable::kNone) layoutById.Set(id, layoutIndex);
         }
-        Object o;
-        o.kind = Object::Kind::Class;
-        o.type = graph.layouts[layoutIndex].type;
-        o.layout = layoutIndex;
-
+        // The members' values go straight to the graph, in slots taken before nested records
+        // add theirs; each slot costs the file at least a byte.
         const size_t memberCount = graph.layouts[layoutIndex].memberCount;
         const size_t firstMember = graph.layouts[layoutIndex].firstMember;
-        const size_t base = scratch.size();
+        const size_t first = graph.values.size();
+        graph.values.resize(first + memberCount);
         for (size_t i = 0; i < memberCount; ++i) {
-            // The member vector may grow while nested records are read: index it afresh.
             const Member& member = graph.members[firstMember + i];
             if (member.type == BinaryType::Primitive) {
-                // Built in place: nothing nested can move the stack meanwhile.
-                ReadPrimitive(member.primitive, scratch.emplace_back());
+                ReadPrimitive(member.primitive, graph.values[first + i]);
                 continue;
             }
-            const Value v = ReadValueRecord(depth);
-            scratch.push_back(v);
+            ReadValueRecord(depth, graph.values, first + i, false);
         }
-        Keep(o, base);
-        Register(id, start, o);
+        Object& o = Register(id, start, Object::Kind::Class);
+        o.type = graph.layouts[layoutIndex].type;
+        o.layout = layoutIndex;
+        o.firstValue = static_cast<uint32_t>(first);
+        o.valueCount = static_cast<uint32_t>(memberCount);
         return id;
     }
 
@@ -493,8 +512,9 @@ private:
         v.bits = in.Bits(PrimitiveSize(t));
     }
 
-    // A member value or array element that is a record of its own.
-    Value ReadValueRecord(int depth, bool inArray = false) {
+    // A member value or array element that is a record of its own, into target[slot]. Nested
+    // records may grow the target, so the slot is looked up afresh after them.
+    void ReadValueRecord(int depth, std::vector<Value>& target, size_t slot, bool inArray) {
         size_t start = in.Offset();
         uint8_t t = in.U8();
         // A library may be declared right before the first record that needs it.
@@ -503,54 +523,52 @@ private:
             start = in.Offset();
             t = in.U8();
         }
-        Value v;
-        v.offset = static_cast<uint32_t>(start);
+        const auto object = [&](int32_t id, bool inlined) {
+            Value& v = target[slot];
+            v.kind = Value::Kind::Object;
+            v.offset = static_cast<uint32_t>(start);
+            v.id = id;
+            v.inlined = inlined;
+        };
         switch (static_cast<RecordType>(t)) {
             case RecordType::ObjectNull:
-                return v;
+                target[slot].kind = Value::Kind::Null;
+                target[slot].offset = static_cast<uint32_t>(start);
+                return;
             case RecordType::ObjectNullMultiple256:
             case RecordType::ObjectNullMultiple: {
                 if (!inArray) break;
                 const int64_t n =
                     t == uint8_t(RecordType::ObjectNullMultiple256) ? in.U8() : in.I32();
                 if (n < 1) in.FailAt(start, "a run of " + std::to_string(n) + " nulls");
+                Value& v = target[slot];
                 v.kind = Value::Kind::NullRun;
+                v.offset = static_cast<uint32_t>(start);
                 v.count = static_cast<uint32_t>(n);
-                return v;
+                return;
             }
             case RecordType::MemberReference: {
-                v.kind = Value::Kind::Object;
-                v.id = in.I32();
-                if (v.id == 0) in.FailAt(start, "a reference to id 0");
-                return v;
+                const int32_t id = in.I32();
+                if (id == 0) in.FailAt(start, "a reference to id 0");
+                return object(id, false);
             }
             case RecordType::MemberPrimitiveTyped: {
                 const PrimitiveType pt = ReadPrimitiveType();
-                Value p;
-                ReadPrimitive(pt, p);
-                p.offset = static_cast<uint32_t>(start);
-                return p;
+                ReadPrimitive(pt, target[slot]);
+                target[slot].offset = static_cast<uint32_t>(start);
+                return;
             }
             case RecordType::BinaryObjectString:
-                v.kind = Value::Kind::Object;
-                v.inlined = true;
-                v.id = ReadString(start);
-                return v;
+                return object(ReadString(start), true);
             case RecordType::ClassWithId:
             case RecordType::SystemClassWithMembers:
             case RecordType::ClassWithMembers:
             case RecordType::SystemClassWithMembersAndTypes:
             case RecordType::ClassWithMembersAndTypes:
-                v.kind = Value::Kind::Object;
-                v.inlined = true;
-                v.id = ReadClass(t, start, depth + 1);
-                return v;
+                return object(ReadClass(t, start, depth + 1), true);
             case RecordType::BinaryArray:
             case RecordType::ArraySingleObject:
-                v.kind = Value::Kind::Object;
-                v.inlined = true;
-                v.id = ReadArray(t, start, depth + 1);
-                return v;
+                return object(ReadArray(t, start, depth + 1), true);
             default:
                 break;
         }
@@ -560,12 +578,9 @@ private:
     int32_t ReadArray(uint8_t t, size_t start, int depth) {
         if (depth > kMaxDepth) in.FailAt(start, "records nested more than 64 deep");
         const int32_t id = in.I32();
-        Object a;
-        a.kind = Object::Kind::Array;
-        if (t == uint8_t(RecordType::ArraySingleObject)) {
-            a.arrayLength = in.I32();
-            a.element = ElementKind::Object;
-        } else {
+        int32_t length = 0;
+        ElementKind element = ElementKind::Object;
+        if (t != uint8_t(RecordType::ArraySingleObject)) {
             const size_t at = in.Offset();
             const uint8_t arrayType = in.U8();
             const int32_t rank = in.I32();
@@ -573,25 +588,37 @@ private:
                 in.FailAt(at, "an array that is not single-dimensional (kind " +
                                   std::to_string(arrayType) + ", rank " + std::to_string(rank) +
                                   ")");
-            a.arrayLength = in.I32();
-            a.element = ReadElementType();
+            length = in.I32();
+            element = ReadElementType();
+        } else {
+            length = in.I32();
         }
-        if (a.arrayLength < 0 || a.arrayLength > kMaxArrayLength)
-            in.FailAt(start, "an array length of " + std::to_string(a.arrayLength));
+        if (length < 0 || length > kMaxArrayLength)
+            in.FailAt(start, "an array length of " + std::to_string(length));
 
+        // Elements gather on the scratch stack: null runs make their number unknown up front.
         const size_t base = scratch.size();
         int64_t filled = 0;
-        while (filled < a.arrayLength) {
-            Value v = ReadValueRecord(depth, true);
-            if (v.kind == Value::Kind::NullRun && filled + v.count > a.arrayLength)
+        while (filled < length) {
+            scratch.emplace_back();
+            ReadValueRecord(depth, scratch, scratch.size() - 1, true);
+            const Value& v = scratch.back();
+            if (v.kind == Value::Kind::NullRun && filled + v.count > length)
                 in.FailAt(v.offset, "a run of " + std::to_string(v.count) +
                                         " nulls past the end of an array of " +
-                                        std::to_string(a.arrayLength));
+                                        std::to_string(length));
             filled += v.kind == Value::Kind::NullRun ? v.count : 1;
-            scratch.push_back(v);
         }
-        Keep(a, base);
-        Register(id, start, a);
+        const auto firstValue = static_cast<uint32_t>(graph.values.size());
+        const auto valueCount = static_cast<uint32_t>(scratch.size() - base);
+        graph.values.insert(graph.values.end(), scratch.begin() + static_cast<ptrdiff_t>(base),
+                            scratch.end());
+        scratch.resize(base);
+        Object& a = Register(id, start, Object::Kind::Array);
+        a.element = element;
+        a.arrayLength = length;
+        a.firstValue = firstValue;
+        a.valueCount = valueCount;
         return id;
     }
 
@@ -619,24 +646,16 @@ private:
                           " (a save holds arrays of items and of map entries only)");
     }
 
-    // Moves the values an object gathered on the scratch stack (from `base` on) to the graph.
-    void Keep(Object& o, size_t base) {
-        o.firstValue = static_cast<uint32_t>(graph.values.size());
-        o.valueCount = static_cast<uint32_t>(scratch.size() - base);
-        graph.values.insert(graph.values.end(), scratch.begin() + static_cast<ptrdiff_t>(base),
-                            scratch.end());
-        scratch.resize(base);
-    }
-
     // Every reference must name an object the file defines (not a library); also counts the
     // places that hold each object.
     void ResolveReferences() {
-        for (const Value& v : graph.values) {
+        for (Value& v : graph.values) {
             if (v.kind != Value::Kind::Object) continue;
             const uint32_t index = graph.byId.Get(v.id);
             if (index == IdTable::kNone)
                 in.FailAt(v.offset,
                           "reference to id " + std::to_string(v.id) + ", which no record defines");
+            v.object = index;
             Object& target = graph.objects[index];
             if (target.kind == Object::Kind::Library)
                 in.FailAt(v.offset,

@@ -87,7 +87,12 @@ struct Where {
 
     std::string Str() const {
         std::string s(text);
-        if (index >= 0) s += " " + std::to_string(index) + " of " + std::string(owner);
+        if (index >= 0) {
+            s += ' ';
+            s += std::to_string(index);
+            s += " of ";
+            s += owner;
+        }
         return s;
     }
 };
@@ -281,7 +286,7 @@ private:
             throw FormatError(v.offset, what.Str() + " holds a " +
                                             std::string(PrimitiveName(v.primitive)) +
                                             " value where an object belongs");
-        return graph.Find(v.id);
+        return &graph.objects[v.object];
     }
 
     // A null the game cannot hold, in the record the root reaches: the first one is the reason.
