@@ -7,6 +7,8 @@
 #include "engine/Log.h"
 #include "engine/Register.h"
 #include "engine/Runtime.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "kit/GameFlowManager.h"
@@ -31,6 +33,9 @@ void PlayerCharacterController::Reflect(engine::Reflector<PlayerCharacterControl
         .Field("CapsuleHeightStanding", &C::CapsuleHeightStanding)
         .Field("CapsuleHeightCrouching", &C::CapsuleHeightCrouching)
         .Field("CrouchingSharpness", &C::CrouchingSharpness)
+        .Field("FootstepAudioSource", &C::FootstepAudioSource)
+        .Field("FootstepSfx", &C::FootstepSfx)
+        .Field("FootstepSfxFrequency", &C::FootstepSfxFrequency)
         .Requires<engine::CharacterController>()
         .Requires<PlayerInputHandler>()
         .Requires<Health>();
@@ -90,6 +95,7 @@ void PlayerCharacterController::HandleCharacterMovement() {
         characterVelocity.y = 0;
         if (input.GetJumpInputDown() && SetCrouchingState(false, false))
             characterVelocity.y = JumpForce;
+        PlayFootsteps(dt);
     } else {
         characterVelocity += worldMove * AccelerationSpeedInAir * dt;
         const float verticalVelocity = characterVelocity.y;
@@ -109,6 +115,16 @@ void PlayerCharacterController::HandleCharacterMovement() {
     if ((m_Controller->isGrounded() && characterVelocity.y < 0) ||
         (characterVelocity.y > 0 && moved.y < characterVelocity.y * 0.5f))
         characterVelocity.y = 0;
+}
+
+void PlayerCharacterController::PlayFootsteps(float dt) {
+    if (!FootstepSfx || !FootstepAudioSource || !(FootstepSfxFrequency > 0)) return;
+    if (m_FootstepDistanceCounter >= 1.0f / FootstepSfxFrequency) {
+        m_FootstepDistanceCounter = 0.0f;
+        FootstepAudioSource->PlayOneShot(FootstepSfx);
+    }
+    m_FootstepDistanceCounter +=
+        glm::length(glm::vec3(characterVelocity.x, 0.0f, characterVelocity.z)) * dt;
 }
 
 bool PlayerCharacterController::SetCrouchingState(bool crouched, bool ignoreObstructions) {

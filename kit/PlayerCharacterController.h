@@ -1,11 +1,14 @@
 #pragma once
 
 #include <glm/vec3.hpp>
+#include <memory>
 
 #include "engine/Component.h"
 #include "engine/Object.h"
 
 namespace engine {
+class AudioClip;
+class AudioSource;
 class Transform;
 class CharacterController;
 class Collider;
@@ -40,6 +43,11 @@ public:
     float CapsuleHeightStanding = 1.8f;
     float CapsuleHeightCrouching = 0.9f;
     float CrouchingSharpness = 10.0f;
+    // A step sound every 1 / FootstepSfxFrequency metres walked on the ground: what the
+    // enemies hear.
+    engine::Ref<engine::AudioSource> FootstepAudioSource;
+    std::shared_ptr<engine::AudioClip> FootstepSfx;
+    float FootstepSfxFrequency = 1.0f;
 
     bool IsCrouching() const { return m_IsCrouching; }  // the actual stance
     bool IsDead() const { return m_IsDead; }
@@ -59,6 +67,7 @@ private:
     void UpdateCharacterHeight(bool force);
     void HandleCharacterMovement();
     void OnDie();
+    void PlayFootsteps(float dt);
 
     engine::Ref<PlayerInputHandler> m_InputHandler;
     engine::Ref<Health> m_Health;
@@ -68,4 +77,5 @@ private:
     float m_TargetCharacterHeight = 1.8f;
     bool m_IsCrouching = false;
     bool m_IsDead = false;
+    float m_FootstepDistanceCounter = 0.0f;
 };
