@@ -58,6 +58,12 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& centre, float rad
     return found;
 }
 
+bool Physics::Bounds(const Collider& collider, glm::vec3& min, glm::vec3& max) {
+    PhysicsService& physics = PhysicsService::Get();
+    physics.Sync();
+    return collider.body() != kNoBody && physics.world().Bounds(collider.body(), min, max);
+}
+
 bool Physics::CheckCapsule(const glm::vec3& start, const glm::vec3& end, float radius,
                            uint32_t layerMask) {
     PhysicsService& physics = PhysicsService::Get();

@@ -36,6 +36,9 @@ public:
     static std::vector<Collider*> OverlapSphere(
         const glm::vec3& centre, float radius, uint32_t layerMask = AllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The world-space box around the collider's shape as it now stands; false while the
+    // collider is out of the world.
+    static bool Bounds(const Collider& collider, glm::vec3& min, glm::vec3& max);
     // Whether a capsule between the two points overlaps a solid collider.
     static bool CheckCapsule(const glm::vec3& start, const glm::vec3& end, float radius,
                              uint32_t layerMask = DefaultRaycastLayers);

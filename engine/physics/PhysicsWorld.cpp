@@ -658,6 +658,16 @@ struct TouchCallback : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+bool PhysicsWorld::Bounds(BodyId id, glm::vec3& min, glm::vec3& max) const {
+    const Body* body = Find(id);
+    if (!body) return false;
+    btVector3 low, high;
+    body->object->getCollisionShape()->getAabb(body->object->getWorldTransform(), low, high);
+    min = ToGlm(low);
+    max = ToGlm(high);
+    return true;
+}
+
 void PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask,
                                  bool hitTriggers, std::vector<BodyId>& out) const {
     out.clear();

@@ -131,6 +131,8 @@ public:
     // starts inside and the back faces of meshes are not hit.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  uint32_t layerMask, bool hitTriggers, RayHit& hit) const;
+    // The axis-aligned box around the body as it now stands; false for an unknown body.
+    bool Bounds(BodyId body, glm::vec3& min, glm::vec3& max) const;
     // Every body touching the sphere, by layer (lowest first), then by creation order.
     void OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask, bool hitTriggers,
                        std::vector<BodyId>& out) const;

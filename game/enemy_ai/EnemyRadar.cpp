@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/enemy_ai/AIData.h"
 #include "game/enemy_ai/EnemyAI.h"
 
@@ -25,6 +26,25 @@ float AngleBetween(const glm::vec3& a, const glm::vec3& b) {
     if (lengths < 1e-15f) return 0.0f;
     const float cosine = glm::clamp(glm::dot(a, b) / lengths, -1.0f, 1.0f);
     return glm::degrees(std::acos(cosine));
+}
+
+// Whether the segment from `origin` along the unit `direction` for `length` meets the box.
+bool SegmentMeetsBox(const glm::vec3& origin, const glm::vec3& direction, float length,
+                     const glm::vec3& min, const glm::vec3& max) {
+    float near = 0.0f, far = length;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(direction[axis]) < 1e-8f) {
+            if (origin[axis] < min[axis] || origin[axis] > max[axis]) return false;
+            continue;
+        }
+        float t0 = (min[axis] - origin[axis]) / direction[axis];
+        float t1 = (max[axis] - origin[axis]) / direction[axis];
+        if (t0 > t1) std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+        if (near > far) return false;
+    }
+    return true;
 }
 
 glm::vec3 NormalizedOrZero(const glm::vec3& v) {
@@ -91,24 +111,79 @@ void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle
     if (colliders.empty()) return;
     const float half = fieldOfViewAngle * 0.5f;
     const glm::vec3 forward = sensor.forward();
+    bool targetBoundsKnown = false;
+    bool haveLastRay = false;
+    glm::vec3 lastRayDirection{0.0f};
+    engine::GameObject* lastRayMet = nullptr;
     for (engine::Collider* collider : colliders) {
         // The pivot of the collider's object, not the centre of its shape.
         const glm::vec3 direction = NormalizedOrZero(collider->transform().position() - origin);
         if (!(AngleBetween(forward, direction) < half)) continue;
         if (drawRays) sightRays.emplace_back(origin, origin + direction * sightDistance);
         if (direction == glm::vec3(0.0f)) continue;  // a ray without a direction meets nothing
-        if (!engine::Physics::Raycast(origin, direction, hit, sightDistance, kSightMask)) continue;
-        seenObjects.emplace_back(hit.gameObject);
+        if (!targetBoundsKnown) {
+            TargetBounds();
+            targetBoundsKnown = true;
+        }
+        // Only two things of a ray ever matter: that it records the player, and that its hit
+        // starts the clearing. A ray that cannot reach the player is not cast once the
+        // clearing is pending.
+        if (isClearing && !MayMeetTarget(origin, direction)) continue;
+        // Colliders of one object share a pivot: the same ray again meets the same thing.
+        engine::GameObject* met = nullptr;
+        if (haveLastRay && direction == lastRayDirection) {
+            met = lastRayMet;
+        } else {
+            met = engine::Physics::Raycast(origin, direction, hit, sightDistance, kSightMask)
+                      ? hit.gameObject
+                      : nullptr;
+            haveLastRay = true;
+            lastRayDirection = direction;
+            lastRayMet = met;
+        }
+        if (!met) continue;
+        seenObjects.emplace_back(met);
         if (!isClearing) StartCoroutine(clearSeenList());
     }
+}
+
+bool EnemyRadar::OwnColliderInWorld(const engine::Transform& sensor) const {
+    const auto* own = sensor.gameObject().GetComponent<engine::Collider>();
+    return own && own->isTrigger && own->body() != engine::kNoBody;
+}
+
+void EnemyRadar::TargetBounds() {
+    targetBoxes.clear();
+    if (!targetObject) return;
+    for (const engine::Collider* collider : targetObject->GetComponents<engine::Collider>()) {
+        glm::vec3 min, max;
+        if (engine::Physics::Bounds(*collider, min, max)) targetBoxes.emplace_back(min, max);
+    }
+}
+
+bool EnemyRadar::MayMeetTarget(const glm::vec3& origin, const glm::vec3& direction) const {
+    for (const auto& [min, max] : targetBoxes)
+        if (SegmentMeetsBox(origin, direction, sightDistance, min, max)) return true;
+    return false;
 }
 
 void EnemyRadar::canHear(engine::Transform& sensor, float threshold, float radius) {
     engine::Transform* parent = sensor.parent();
     EnemyAI* ai = parent ? parent->gameObject().GetComponent<EnemyAI>() : nullptr;
     if (!ai) return;
-    const std::vector<engine::Collider*> colliders =
-        engine::Physics::OverlapSphere(sensor.position(), radius);
+    // Only the collider listed last decides, and overlaps list by layer: the colliders from the
+    // target's layer up hold it, unless there are none, which needs the whole list to tell
+    // "nothing heard" from "nothing there". This sensor's own trigger is always there when
+    // queries see triggers.
+    uint32_t mask = engine::Physics::AllLayers;
+    if (targetObject && engine::Physics::queriesHitTriggers() && OwnColliderInWorld(sensor))
+        mask = ~0u << targetObject->layer;
+    std::vector<engine::Collider*> colliders =
+        engine::Physics::OverlapSphere(sensor.position(), radius, mask);
+    if (colliders.empty() && mask != engine::Physics::AllLayers) {
+        ai->isSeeking = false;
+        return;
+    }
     for (engine::Collider* collider : colliders) {
         if (!targetObject || &collider->gameObject() != targetObject.get()) {
             ai->isSeeking = false;

@@ -39,7 +39,6 @@ public:
     // What the debug overlay draws: this frame's sight rays (start, end).
     const std::vector<std::pair<glm::vec3, glm::vec3>>& SightRays() const { return sightRays; }
     bool IsClearing() const { return isClearing; }
-    size_t SeenCount() const { return seenObjects.size(); }
 
 private:
     // Empties the seen list and clears the behaviour's playerDetected.
@@ -49,11 +48,17 @@ private:
     // Forgets every sighting half a second of real time after the first one it follows.
     engine::Routine clearSeenList();
     EnemyAI* Behaviour();
+    // The boxes around the target's colliders, for this frame's rays.
+    void TargetBounds();
+    bool MayMeetTarget(const glm::vec3& origin, const glm::vec3& direction) const;
+    bool OwnColliderInWorld(const engine::Transform& sensor) const;
 
     engine::Ref<AIData> info;
     engine::Ref<engine::GameObject> targetObject;
     engine::Ref<EnemyAI> behaviour;
-    std::vector<engine::Ref<engine::GameObject>> seenObjects;  // duplicates allowed
+    // What the rays met, duplicates allowed: every ray that could meet the target, and the
+    // first hit that starts the clearing.
+    std::vector<engine::Ref<engine::GameObject>> seenObjects;
     engine::RaycastHit hit;
     bool isClearing = false;
 
@@ -68,6 +73,7 @@ private:
     bool drawOverlapSphere = false;
 
     std::vector<std::pair<glm::vec3, glm::vec3>> sightRays;
+    std::vector<std::pair<glm::vec3, glm::vec3>> targetBoxes;
 };
 
 }  // namespace Tarvel::Kestra::Enemy
