@@ -410,14 +410,19 @@ const TypeInfo& TypeRegistry::Plain() {
 #define FACILITY_CONCAT_INNER(a, b) a##b
 #define FACILITY_CONCAT(a, b) FACILITY_CONCAT_INNER(a, b)
 
-// Defines Class::StaticType and registers the class under its content name (namespaces
-// become dots) when the program starts.
-#define FACILITY_REGISTER(Class)                                                         \
-    const ::engine::TypeInfo& Class::StaticType() {                                      \
-        static const ::engine::TypeInfo& info =                                          \
-            ::engine::TypeRegistry::Instance().Define<Class>(#Class);                    \
-        return info;                                                                     \
-    }                                                                                    \
+// Defines Class::StaticType; the class becomes known to content when it is first called, which
+// its library's registration function does for each of its classes (see README).
+#define FACILITY_REGISTER(Class)                                      \
+    const ::engine::TypeInfo& Class::StaticType() {                   \
+        static const ::engine::TypeInfo& info =                       \
+            ::engine::TypeRegistry::Instance().Define<Class>(#Class); \
+        return info;                                                  \
+    }
+
+// For a class a test or benchmark program defines itself: FACILITY_REGISTER, and known to
+// content as the program starts (a program's own object files are always linked).
+#define FACILITY_REGISTER_IN_PROGRAM(Class)                                              \
+    FACILITY_REGISTER(Class)                                                             \
     namespace {                                                                          \
     [[maybe_unused]] const bool FACILITY_CONCAT(facilityRegistered,                      \
                                                 __LINE__) = (Class::StaticType(), true); \

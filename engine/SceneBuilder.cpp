@@ -1,5 +1,7 @@
 #include "engine/SceneBuilder.h"
 
+#include <algorithm>
+
 #include "engine/ContentError.h"
 #include "engine/GameObject.h"
 #include "engine/Register.h"
@@ -155,6 +157,40 @@ void SceneBuilder::BuildScene(Scene& scene, const std::string& file, const std::
     SceneBuilder builder(scene, file);
     if (doc.contains("objects")) builder.BuildObjects(doc["objects"], nullptr);
     builder.Finish();
+}
+
+namespace {
+
+void CollectUnregistered(const nlohmann::json& object, std::vector<std::string>& out) {
+    if (!object.is_object()) return;
+    if (auto components = object.find("components");
+        components != object.end() && components->is_array())
+        for (const auto& component : *components) {
+            if (!component.is_object() || !component.contains("type")) continue;
+            const auto& type = component["type"];
+            if (!type.is_string()) continue;
+            const std::string name = type.get<std::string>();
+            const TypeInfo* info = TypeRegistry::Instance().Find(name);
+            if ((!info || !info->isComponent) &&
+                std::find(out.begin(), out.end(), name) == out.end())
+                out.push_back(name);
+        }
+    if (auto children = object.find("children"); children != object.end() && children->is_array())
+        for (const auto& child : *children) CollectUnregistered(child, out);
+}
+
+}  // namespace
+
+std::vector<std::string> SceneBuilder::UnregisteredTypes(const nlohmann::json& document) {
+    std::vector<std::string> names;
+    if (auto objects = document.find("objects");
+        document.is_object() && objects != document.end()) {
+        if (objects->is_array())
+            for (const auto& object : *objects) CollectUnregistered(object, names);
+    } else {
+        CollectUnregistered(document, names);
+    }
+    return names;
 }
 
 }  // namespace engine

@@ -29,6 +29,10 @@ public:
     // The whole scene file: {"settings": {…}, "objects": […]}.
     static void BuildScene(Scene& scene, const std::string& file, const std::string& jsonText);
 
+    // The component type names of a scene file or a template's root object that no library
+    // registered, each once in file order. Whatever else is wrong is left to the build.
+    static std::vector<std::string> UnregisteredTypes(const nlohmann::json& document);
+
 private:
     GameObject& BuildObject(const nlohmann::json& description, Transform* parent,
                             const std::string& parentPath);

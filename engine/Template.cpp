@@ -10,9 +10,7 @@ GameObject* Template::Instantiate(Transform* parent) const {
     return Runtime::Current().Instantiate(*this, parent);
 }
 
-namespace {
-
-const bool registered = [] {
+void RegisterTemplateLoader() {
     AssetDatabase::Instance().RegisterLoader<Template>(
         [](const std::filesystem::path& file, const std::string& contentPath) {
             auto asset = std::make_shared<Template>();
@@ -20,8 +18,6 @@ const bool registered = [] {
             asset->root = ParseContentJson(ReadContentFile(file, contentPath), contentPath);
             return asset;
         });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace engine

@@ -18,4 +18,7 @@ struct Template {
     GameObject* Instantiate(Transform* parent = nullptr) const;
 };
 
+// Teaches the asset database to read template files.
+void RegisterTemplateLoader();
+
 }  // namespace engine

@@ -7,15 +7,53 @@
 #include "CommandLine.h"
 #include "ContentCheck.h"
 #include "ScriptedRun.h"
+#include "TypeCheck.h"
 #include "engine/Application.h"
+#include "engine/CoreTypes.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Runtime.h"
-#include "engine/render/RenderSettings.h"
-
+#include "engine/animation/AnimationTypes.h"
+#include "engine/audio/AudioTypes.h"
+#include "engine/navigation/NavigationTypes.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/GameLoop.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/ui/UiTypes.h"
+#include "game/controls/ControlsTypes.h"
+#include "game/facility/FacilityTypes.h"
+#include "game/flow/FlowTypes.h"
+#include "game/items/ItemsTypes.h"
+#include "game/localization/LocalizationTypes.h"
+#include "game/persistence/PersistenceTypes.h"
+#include "game/persistence/level/SaveLevelTypes.h"
+#include "game/story/StoryTypes.h"
+#include "game/story/final/FinalSceneTypes.h"
+#include "kit/KitTypes.h"
 
 namespace {
+
+// Every library's components and asset loaders, in layer order: the runtime, the kit, the game.
+void RegisterTypes() {
+    engine::RegisterCoreTypes();
+    engine::RegisterUiTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterNavigationTypes();
+    engine::RegisterAnimationTypes();
+    engine::RegisterAudioTypes();
+    RegisterKitTypes();
+    RegisterLocalizationTypes();
+    RegisterPersistenceTypes();
+    RegisterStoryTypes();
+    RegisterFinalSceneTypes();
+    RegisterItemsTypes();
+    RegisterFacilityTypes();
+    RegisterControlsTypes();
+    RegisterSaveLevelTypes();
+    RegisterFlowTypes();
+}
 
 size_t CountObjects(engine::Runtime& runtime, size_t& components) {
     size_t objects = 0;
@@ -80,10 +118,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    RegisterTypes();
     engine::Runtime runtime(engine::RuntimeOptions{line.content});
     if (runtime.BuildList().empty() && !line.scene) {
         std::fprintf(stderr, "facility: %s/build.json lists no scenes\n",
                      line.content.string().c_str());
+        return 1;
+    }
+    std::vector<std::string> scenes = runtime.BuildList();
+    if (line.scene) scenes.push_back(*line.scene);
+    if (const auto missing = UnregisteredContentTypes(line.content, scenes); !missing.empty()) {
+        for (const std::string& problem : missing)
+            std::fprintf(stderr, "facility: %s\n", problem.c_str());
         return 1;
     }
     if (line.checkContent) {

@@ -22,7 +22,7 @@ void Ticker::Reflect(engine::Reflector<Ticker>&) {}
 
 }  // namespace bench
 
-FACILITY_REGISTER(bench::Ticker)
+FACILITY_REGISTER_IN_PROGRAM(bench::Ticker)
 
 namespace {
 

@@ -216,15 +216,11 @@ void ClipPlayer::FireEvents(float from, float to) {
     }
 }
 
-namespace {
-
-const bool registered = [] {
+void RegisterAnimationClipLoader() {
     AssetDatabase::Instance().RegisterLoader<AnimationClip>(
         [](const std::filesystem::path& file, const std::string& contentPath) {
             return AnimationClip::Parse(ReadContentFile(file, contentPath), contentPath);
         });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace engine

@@ -81,4 +81,7 @@ private:
     std::vector<Target> targets;
 };
 
+// Teaches the asset database to read animation clips.
+void RegisterAnimationClipLoader();
+
 }  // namespace engine

@@ -131,15 +131,11 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
     return controller;
 }
 
-namespace {
-
-const bool registered = [] {
+void RegisterAnimatorControllerLoader() {
     AssetDatabase::Instance().RegisterLoader<AnimatorController>(
         [](const std::filesystem::path& file, const std::string& contentPath) {
             return AnimatorController::Parse(ReadContentFile(file, contentPath), contentPath);
         });
-    return true;
-}();
+}
 
-}  // namespace
 }  // namespace engine

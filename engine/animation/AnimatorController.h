@@ -57,4 +57,7 @@ struct AnimatorController {
                                                      const std::string& contentPath);
 };
 
+// Teaches the asset database to read animator controllers.
+void RegisterAnimatorControllerLoader();
+
 }  // namespace engine

@@ -10,18 +10,13 @@
 #include "engine/audio/AudioSystem.h"
 
 namespace engine {
-namespace {
-
 // Clips in content ("sounds/door.ogg") load through here; a bad file is a warning and silence.
-const bool kClipLoaderRegistered = [] {
+void RegisterAudioClipLoader() {
     AssetDatabase::Instance().RegisterLoader<AudioClip>(
         [](const std::filesystem::path& file, const std::string& contentPath) {
             return AudioClip::LoadFile(file, contentPath);
         });
-    return true;
-}();
-
-}  // namespace
+}
 
 void AudioSource::Reflect(Reflector<AudioSource>& r) {
     r.Field("clip", &AudioSource::clip)

@@ -58,4 +58,7 @@ private:
     std::vector<float> oneShotScales;  // beside oneShots, one each
 };
 
+// Teaches the asset database to read sound clips.
+void RegisterAudioClipLoader();
+
 }  // namespace engine

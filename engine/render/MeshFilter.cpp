@@ -81,8 +81,10 @@ std::shared_ptr<Mesh> ParseMeshFile(const std::string& text, const std::string& 
     return mesh;
 }
 
+}  // namespace
+
 // Teaches the asset database to read meshes: primitive names, else mesh files.
-const bool kMeshLoaderRegistered = [] {
+void RegisterMeshLoader() {
     AssetDatabase::Instance().RegisterLoader<Mesh>(
         [](const std::filesystem::path& file, const std::string& path) -> std::shared_ptr<Mesh> {
             for (const PrimitiveName& primitive : kPrimitives)
@@ -90,10 +92,7 @@ const bool kMeshLoaderRegistered = [] {
                     return std::make_shared<Mesh>(MakePrimitiveMesh(primitive.type));
             return ParseMeshFile(ReadContentFile(file, path), path);
         });
-    return true;
-}();
-
-}  // namespace
+}
 
 void MeshFilter::Reflect(Reflector<MeshFilter>& r) {
     r.Field("mesh", &MeshFilter::mesh);

@@ -17,4 +17,7 @@ public:
     std::shared_ptr<Mesh> mesh;
 };
 
+// Teaches the asset database to read meshes: primitive names, else mesh files.
+void RegisterMeshLoader();
+
 }  // namespace engine

@@ -30,6 +30,7 @@ static std::filesystem::path MakeScratch() {
 
 World::World(std::filesystem::path contentRoot, bool echoLog)
     : scratchFolder(MakeScratch()), capture(echoLog) {
+    RegisterProgramTypes();
     Application::SetDataDirectory(scratchFolder / "data");
     PlayerPrefs::UseFile(scratchFolder / "config" / "prefs.json");
     rt = std::make_unique<Runtime>(RuntimeOptions{std::move(contentRoot)});

@@ -15,6 +15,10 @@ namespace engine::testing {
 
 using engine::ScriptedInput;
 
+// Makes the components of every library the program links known to content, in layer order;
+// the build writes it for each test and benchmark program. Runs once, as the program starts.
+void RegisterProgramTypes();
+
 // A running runtime for one test: its own content folder, a scratch data and preferences
 // folder, scripted input and a captured log.
 class World {

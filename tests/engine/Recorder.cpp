@@ -17,5 +17,5 @@ void EarlyRecorder::Reflect(engine::Reflector<EarlyRecorder>& r) {
 
 }  // namespace test
 
-FACILITY_REGISTER(test::Recorder)
-FACILITY_REGISTER(test::EarlyRecorder)
+FACILITY_REGISTER_IN_PROGRAM(test::Recorder)
+FACILITY_REGISTER_IN_PROGRAM(test::EarlyRecorder)

@@ -2,6 +2,8 @@
 
 #include "Recorder.h"
 #include "engine/Event.h"
+#include "engine/Register.h"
+#include "engine/SceneBuilder.h"
 #include "engine/testing/Testing.h"
 
 using engine::GameObject;
@@ -9,7 +11,36 @@ using engine::testing::World;
 using test::Journal;
 using test::Recorder;
 
+namespace test {
+
+// Defined like a library's component, but named by no registration function.
+class Unlisted : public engine::Component {
+    FACILITY_COMPONENT(Unlisted, engine::Component)
+};
+void Unlisted::Reflect(engine::Reflector<Unlisted>&) {}
+
+}  // namespace test
+
+FACILITY_REGISTER(test::Unlisted)
+
 namespace {
+
+TEST(Registration, AComponentNoRegistrationFunctionNamesIsUnknownAndNamedBeforeLoading) {
+    World world;
+    const char* scene = R"({"objects": [{"name": "Box", "components": [{"type": "test.Unlisted"}],
+        "children": [{"name": "Lid", "components": [{"type": "test.Recorder"}, {"type": "Nowhere"}]}]}]})";
+    EXPECT_EQ(engine::SceneBuilder::UnregisteredTypes(nlohmann::json::parse(scene)),
+              (std::vector<std::string>{"test.Unlisted", "Nowhere"}));
+    EXPECT_FALSE(world.LoadScene(scene));
+    ASSERT_EQ(world.log().Texts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_NE(world.log().Texts(engine::LogLevel::Error)[0].find(
+                  "unknown component type \"test.Unlisted\""),
+              std::string::npos);
+
+    test::Unlisted::StaticType();  // what its library's registration function would do
+    EXPECT_EQ(engine::SceneBuilder::UnregisteredTypes(nlohmann::json::parse(scene)),
+              (std::vector<std::string>{"Nowhere"}));
+}
 
 TEST(Messages, ReachEveryMatchingComponentAndNeedNoReceiver) {
     World world;

@@ -19,16 +19,19 @@ struct CheckRun {
     std::string output;
 };
 
-CheckRun Check(const std::filesystem::path& content) {
+CheckRun RunFacility(const std::string& arguments) {
     CheckRun run;
-    const std::string command =
-        std::string(FACILITY_BINARY) + " --check-content --content " + content.string() + " 2>&1";
+    const std::string command = std::string(FACILITY_BINARY) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 4096> buffer{};
     while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe))
         run.output.append(buffer.data(), n);
     run.status = pclose(pipe);
     return run;
+}
+
+CheckRun Check(const std::filesystem::path& content) {
+    return RunFacility("--check-content --content " + content.string());
 }
 
 TEST(ContentCheck, TheShippedContentHoldsEveryInvariant) {
@@ -85,6 +88,26 @@ TEST(ContentCheck, APictureOverTheBudgetIsReported) {
         << run.output;
     EXPECT_EQ(run.output.find("fine.png"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("1 scenes checked, 1 problems"), std::string::npos) << run.output;
+}
+
+// A component type no library registered stops the game at start-up, named with its file,
+// before any scene loads.
+TEST(ContentCheck, AnUnregisteredComponentTypeStopsTheStart) {
+    const auto root = std::filesystem::temp_directory_path() / "unregistered";
+    std::filesystem::create_directories(root / "scenes");
+    std::filesystem::create_directories(root / "templates");
+    std::ofstream(root / "build.json") << R"({"scenes": ["First"]})";
+    std::ofstream(root / "scenes/First.json")
+        << R"({"objects": [{"name": "A", "components": [{"type": "MenuScript"}]}]})";
+    std::ofstream(root / "templates/Thing.json")
+        << R"({"name": "Thing", "children": [{"name": "B", "components": [{"type": "Unheard"}]}]})";
+    const CheckRun run = RunFacility("--headless --frames 1 --content " + root.string());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("templates/Thing.json: component type \"Unheard\" is not registered"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("MenuScript"), std::string::npos) << "registered by the game";
+    EXPECT_EQ(run.output.find("Loaded scene"), std::string::npos) << run.output;
 }
 
 }  // namespace

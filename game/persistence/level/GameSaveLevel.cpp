@@ -16,13 +16,6 @@
 #include "game/persistence/SaveRecord.h"
 #include "kit/PlayerCharacterController.h"
 
-namespace {
-
-GameSaveLevel theLevel;
-const bool installed = (SaveLevel::Install(&theLevel), true);
-
-}  // namespace
-
 std::optional<std::vector<InventoryItemObject>> GameSaveLevel::GetConvertedItemsList() const {
     if (!Inventory::Instance) return std::nullopt;
     return Inventory::Instance->GetConvertedItemsList();

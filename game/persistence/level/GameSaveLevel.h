@@ -3,8 +3,8 @@
 #include "game/persistence/SaveLevel.h"
 
 // The running game's level as the save controller sees it: the inventory and its quest items,
-// the generator and its slots, the checklist, and the player of the mobile controls. Linking
-// this library installs it.
+// the generator and its slots, the checklist, and the player of the mobile controls. Its library's
+// registration function installs it.
 class GameSaveLevel : public SaveLevel {
 public:
     std::optional<std::vector<InventoryItemObject>> GetConvertedItemsList() const override;

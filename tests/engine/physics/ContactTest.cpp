@@ -15,7 +15,7 @@ using namespace engine;
 using engine::testing::World;
 
 void PhysicsProbe::Reflect(Reflector<PhysicsProbe>&) {}
-FACILITY_REGISTER(PhysicsProbe)
+FACILITY_REGISTER_IN_PROGRAM(PhysicsProbe)
 
 namespace {
 

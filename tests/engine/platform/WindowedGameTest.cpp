@@ -57,8 +57,8 @@ void PointerLog::Reflect(engine::Reflector<PointerLog>&) {}
 
 }  // namespace platformtest
 
-FACILITY_REGISTER(platformtest::Clicks)
-FACILITY_REGISTER(platformtest::PointerLog)
+FACILITY_REGISTER_IN_PROGRAM(platformtest::Clicks)
+FACILITY_REGISTER_IN_PROGRAM(platformtest::PointerLog)
 
 namespace engine {
 namespace {

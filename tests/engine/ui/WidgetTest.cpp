@@ -56,7 +56,7 @@ void PointerProbe::Reflect(Reflector<PointerProbe>& r) {
         .Method("Add", &PointerProbe::Add)
         .Method("TakeFloat", &PointerProbe::TakeFloat);
 }
-FACILITY_REGISTER(PointerProbe)
+FACILITY_REGISTER_IN_PROGRAM(PointerProbe)
 
 namespace {
 

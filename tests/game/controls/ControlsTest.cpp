@@ -37,7 +37,7 @@ private:
 };
 
 void SavedFlagProbe::Reflect(engine::Reflector<SavedFlagProbe>&) {}
-FACILITY_REGISTER(SavedFlagProbe)
+FACILITY_REGISTER_IN_PROGRAM(SavedFlagProbe)
 
 namespace {
 

@@ -28,8 +28,8 @@ bool FakeLock::CraneAnimate(Inventory& inventory, ItemType& accessCardType) {
 
 }  // namespace test
 
-FACILITY_REGISTER(test::FakeGenerator)
-FACILITY_REGISTER(test::FakeLock)
+FACILITY_REGISTER_IN_PROGRAM(test::FakeGenerator)
+FACILITY_REGISTER_IN_PROGRAM(test::FakeLock)
 
 void ItemsWorld::SetUp() {
     world.reset();  // one runtime at a time

@@ -1,0 +1,11 @@
+#include "game/flow/FlowTypes.h"
+
+#include "game/flow/LevelLoader.h"
+#include "game/flow/MenuScript.h"
+#include "game/flow/RestartButton.h"
+
+void RegisterFlowTypes() {
+    LevelLoader::StaticType();
+    MenuScript::StaticType();
+    RestartButton::StaticType();
+}

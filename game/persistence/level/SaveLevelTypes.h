@@ -1,0 +1,4 @@
+#pragma once
+
+// Installs the game's level into the save controller.
+void RegisterSaveLevelTypes();

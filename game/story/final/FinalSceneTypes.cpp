@@ -1,0 +1,7 @@
+#include "game/story/final/FinalSceneTypes.h"
+
+#include "game/story/final/FinalScene.h"
+
+void RegisterFinalSceneTypes() {
+    FinalScene::StaticType();
+}
