@@ -21,7 +21,9 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/combat/CombatTypes.h"
 #include "game/controls/ControlsTypes.h"
+#include "game/enemy_ai/EnemyAiTypes.h"
 #include "game/facility/FacilityTypes.h"
 #include "game/flow/FlowTypes.h"
 #include "game/items/ItemsTypes.h"
@@ -51,6 +53,8 @@ void RegisterTypes() {
     RegisterItemsTypes();
     RegisterFacilityTypes();
     RegisterControlsTypes();
+    RegisterCombatTypes();
+    RegisterEnemyAiTypes();
     RegisterSaveLevelTypes();
     RegisterFlowTypes();
 }

@@ -171,8 +171,8 @@ void SelfDestroyer::Reflect(engine::Reflector<SelfDestroyer>&) {}
 
 }  // namespace
 
-FACILITY_REGISTER(SelfDestroyer)
-FACILITY_REGISTER(Spawner)
+FACILITY_REGISTER_IN_PROGRAM(SelfDestroyer)
+FACILITY_REGISTER_IN_PROGRAM(Spawner)
 
 TEST_F(Lifecycle, ObjectsMadeDuringUpdateStartThatFrameAndUpdateFromTheNext) {
     world.Step();

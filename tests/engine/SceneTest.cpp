@@ -109,7 +109,7 @@ void PoseProbe::Reflect(engine::Reflector<PoseProbe>&) {}
 
 }  // namespace
 
-FACILITY_REGISTER(PoseProbe)
+FACILITY_REGISTER_IN_PROGRAM(PoseProbe)
 
 TEST(Scenes, ATemplatePlacedAtAPoseIsThereWhenItsComponentsAreCreated) {
     ContentFolder content;

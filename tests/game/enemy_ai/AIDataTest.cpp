@@ -29,7 +29,7 @@ void PlayerListener::Reflect(engine::Reflector<PlayerListener>& r) {
 
 }  // namespace
 
-FACILITY_REGISTER(PlayerListener)
+FACILITY_REGISTER_IN_PROGRAM(PlayerListener)
 
 namespace {
 

@@ -1,0 +1,3 @@
+void RegisterToysTypes() {
+    toys::Listed::StaticType();
+}
