@@ -1,4 +1,5 @@
 #pragma once
 
-// Makes the named sound registry, the opening and the scare volumes known to content; called once at start-up, in layer order.
+// Makes the named sound registry, the opening and the scare volumes known to content; called once
+// at start-up, in layer order.
 void RegisterStoryTypes();
