@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Guard.h"
 #include "engine/Object.h"
 #include "engine/Value.h"
 
@@ -57,7 +58,7 @@ public:
         const auto calls = persistentCalls;
         for (const PersistentCall& call : calls) InvokePersistentCall(call, argument);
         const auto handlers = listeners;
-        for (const auto& entry : handlers) entry.second(args...);
+        for (const auto& entry : handlers) Guard::CallListener([&] { entry.second(args...); });
     }
 
 private:

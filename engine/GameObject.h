@@ -91,10 +91,20 @@ private:
     std::vector<std::unique_ptr<Component>> components;
 };
 
+// The component as a T, or nullptr: by the runtime's own type information for component
+// classes (a few pointer compares), by dynamic_cast for interfaces.
+template <typename T>
+T* ComponentAs(Component* component) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return component->Type().IsA(T::StaticType()) ? static_cast<T*>(component) : nullptr;
+    else
+        return dynamic_cast<T*>(component);
+}
+
 template <typename T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components)
-        if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->destroyQueued) return typed;
+        if (T* typed = ComponentAs<T>(c.get()); typed && !c->destroyQueued) return typed;
     return nullptr;
 }
 
@@ -102,8 +112,7 @@ template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> found;
     for (const auto& c : components)
-        if (auto* typed = dynamic_cast<T*>(c.get()); typed && !c->destroyQueued)
-            found.push_back(typed);
+        if (T* typed = ComponentAs<T>(c.get()); typed && !c->destroyQueued) found.push_back(typed);
     return found;
 }
 

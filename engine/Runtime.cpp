@@ -9,6 +9,7 @@
 #include "engine/Assets.h"
 #include "engine/ContentError.h"
 #include "engine/Event.h"
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/RoutineScheduler.h"
@@ -20,21 +21,22 @@ namespace {
 
 Runtime* current = nullptr;
 
-// Runs one lifecycle hook; an exception is logged with the object's path, as a failing
-// behaviour must not stop the rest of the frame.
 template <typename Hook>
 void Call(Component& component, Hook hook, const char* hookName) {
-    try {
-        hook();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(hookName) + " of " + component.Type().name + " on \"" +
-                   component.gameObject().Path() + "\" failed: " + e.what());
-    }
+    Guard::Call(component, hookName, hook);
 }
 
 bool SortsBefore(const Component* a, const Component* b, uint64_t sa, uint64_t sb) {
     const int oa = a->Type().executionOrder, ob = b->Type().executionOrder;
     return oa != ob ? oa < ob : sa < sb;
+}
+
+std::string SceneFile(std::string_view sceneName) {
+    return "scenes/" + std::string(sceneName) + ".json";
+}
+
+void SceneNotLoaded(std::string_view sceneName, const std::string& why) {
+    Log::Error("Scene \"" + std::string(sceneName) + "\" not loaded: " + why);
 }
 
 }  // namespace
@@ -43,9 +45,10 @@ bool SortsBefore(const Component* a, const Component* b, uint64_t sa, uint64_t s
 // waits for allowSceneActivation.
 class SceneLoad {
 public:
+    enum class Stage { Read, Build, WaitForActivation, Switching };
     std::string sceneName;
     std::shared_ptr<AsyncOperation> operation;
-    int stage = 0;
+    Stage stage = Stage::Read;
     std::string text;
     std::unique_ptr<Scene> scene;
 };
@@ -629,22 +632,33 @@ int Runtime::BuildIndexOf(std::string_view sceneName) const {
     return -1;
 }
 
-std::unique_ptr<Scene> Runtime::BuildSceneFromFile(const std::string& sceneName) {
-    const std::string path = "scenes/" + sceneName + ".json";
+std::unique_ptr<Scene> Runtime::BuildScene(const std::string& sceneName, const std::string& file,
+                                           const std::string& text) {
     auto scene = std::make_unique<Scene>();
     scene->name = sceneName;
     scene->buildIndex = BuildIndexOf(sceneName);
     try {
-        const std::string text = ReadContentFile(opts.contentRoot / path, path);
-        SceneBuilder::BuildScene(*scene, path, text);
+        SceneBuilder::BuildScene(*scene, file, text);
     } catch (const ContentError& e) {
-        Log::Error(std::string("Scene \"") + sceneName + "\" not loaded: " + e.what());
+        SceneNotLoaded(sceneName, e.what());
         return nullptr;
     } catch (const std::exception& e) {
-        Log::Error("Scene \"" + sceneName + "\" not loaded: " + path + ": " + e.what());
+        SceneNotLoaded(sceneName, file + ": " + e.what());
         return nullptr;
     }
     return scene;
+}
+
+std::unique_ptr<Scene> Runtime::BuildSceneFromFile(const std::string& sceneName) {
+    const std::string path = SceneFile(sceneName);
+    std::string text;
+    try {
+        text = ReadContentFile(opts.contentRoot / path, path);
+    } catch (const ContentError& e) {
+        SceneNotLoaded(sceneName, e.what());
+        return nullptr;
+    }
+    return BuildScene(sceneName, path, text);
 }
 
 bool Runtime::ActivateLoadedScene(std::unique_ptr<Scene> scene) {
@@ -666,15 +680,8 @@ bool Runtime::LoadSceneNow(std::string_view sceneName) {
 }
 
 bool Runtime::LoadSceneFromText(std::string_view sceneName, std::string_view jsonText) {
-    auto scene = std::make_unique<Scene>();
-    scene->name = std::string(sceneName);
-    scene->buildIndex = BuildIndexOf(sceneName);
-    try {
-        SceneBuilder::BuildScene(*scene, std::string(sceneName), std::string(jsonText));
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Scene \"") + std::string(sceneName) + "\" not loaded: " + e.what());
-        return false;
-    }
+    auto scene = BuildScene(std::string(sceneName), std::string(sceneName), std::string(jsonText));
+    if (!scene) return false;
     return ActivateLoadedScene(std::move(scene));
 }
 
@@ -713,47 +720,40 @@ std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(int buildIndex) {
 }
 
 void Runtime::AdvanceLoads() {
+    using Stage = SceneLoad::Stage;
     for (auto& load : loads) {
         AsyncOperation& op = *load->operation;
         if (op.done) continue;
+        const std::string path = SceneFile(load->sceneName);
         switch (load->stage) {
-            case 0: {
-                const std::string path = "scenes/" + load->sceneName + ".json";
+            case Stage::Read:
                 try {
                     load->text = ReadContentFile(opts.contentRoot / path, path);
                     op.progressValue = 0.3f;
-                    load->stage = 1;
+                    load->stage = Stage::Build;
                 } catch (const ContentError& e) {
-                    Log::Error("Scene \"" + load->sceneName + "\" not loaded: " + e.what());
+                    SceneNotLoaded(load->sceneName, e.what());
                     op.hasFailed = true;
                     op.done = true;
                 }
                 break;
-            }
-            case 1: {
-                auto scene = std::make_unique<Scene>();
-                scene->name = load->sceneName;
-                scene->buildIndex = BuildIndexOf(load->sceneName);
-                try {
-                    SceneBuilder::BuildScene(*scene, "scenes/" + load->sceneName + ".json",
-                                             load->text);
-                    load->scene = std::move(scene);
-                    op.progressValue = 0.9f;
-                    load->stage = 2;
-                } catch (const std::exception& e) {
-                    Log::Error("Scene \"" + load->sceneName + "\" not loaded: " + e.what());
+            case Stage::Build:
+                load->scene = BuildScene(load->sceneName, path, load->text);
+                if (!load->scene) {
                     op.hasFailed = true;
                     op.done = true;
+                    break;
                 }
+                op.progressValue = 0.9f;
+                load->stage = Stage::WaitForActivation;
                 break;
-            }
-            case 2:
+            case Stage::WaitForActivation:
                 if (op.allowSceneActivation && !pendingSwitch) {
                     pendingSwitch = PendingSwitch{load->sceneName, load->operation};
-                    load->stage = 3;
+                    load->stage = Stage::Switching;
                 }
                 break;
-            default:
+            case Stage::Switching:
                 break;
         }
     }

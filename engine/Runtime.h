@@ -64,12 +64,27 @@ struct RuntimeOptions {
 
 // The one running game: scenes, the frame loop, time, input, routines and services.
 //
-// Each Step(frameTime): input snapshot; main-thread work handed over from other threads;
-// fixed steps of 0.02 s as the scaled time owes (each:
-// FixedUpdate, services' fixed step = physics and its callbacks, routines waiting for it);
-// pending Starts; Update; routines waiting for the next frame or a time; services' update
-// (animators, agents); LateUpdate; services' late update and drawing; routines waiting for
-// the end of the frame; deferred destruction; a requested scene switch.
+// Each Step(frameTime) runs these phases in this order (services in ServiceOrder within each):
+//   1. time: the frame's scaled and real time advance
+//   2. input: the snapshot of keys, axes and pointers for the whole frame
+//   3. UI pointer phase: services' OnFrameStart (the event system hands pointer presses, drags,
+//      releases and the selected widget's keys to the widgets)
+//   4. main-thread work: what other threads handed over (MainThreadQueue), in order
+//   5. background loads: each pending load advances one stage (read, build, wait for
+//      activation)
+//   6. fixed steps of 0.02 s as the scaled time owes, each: FixedUpdate; services' fixed step
+//      (physics and its trigger and collision callbacks); routines waiting for a fixed step
+//   7. Start of components enabled since the last frame
+//   8. Update
+//   9. routines waiting for the next frame or for a time
+//  10. services' update (navigation agents, animators and their events)
+//  11. LateUpdate
+//  12. services' late update
+//  13. services' drawing
+//  14. routines waiting for the end of the frame
+//  15. destruction: delayed destroys now due, then everything destroyed during the frame
+//  16. a requested scene switch (direct, or a background load allowed to activate)
+// Every call into component code in these phases goes through Guard (Guard.h).
 class Runtime {
 public:
     explicit Runtime(RuntimeOptions options);
@@ -187,6 +202,10 @@ private:
     bool ActivateLoadedScene(std::unique_ptr<Scene> scene);
     void AdvanceLoads();
     std::unique_ptr<Scene> BuildSceneFromFile(const std::string& sceneName);
+    // The one place a scene is built from its text (direct, background and reloaded loads);
+    // nullptr and the error logged with the scene's name and file when it fails.
+    std::unique_ptr<Scene> BuildScene(const std::string& sceneName, const std::string& file,
+                                      const std::string& text);
     std::vector<Service*> SortedServices() const;
 
     RuntimeOptions opts;

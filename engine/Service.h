@@ -4,6 +4,15 @@ namespace engine {
 
 class Scene;
 
+// Where each service runs among the others within every phase of the frame: the one list.
+enum class ServiceOrder : int {
+    Physics = -100,    // bodies placed, stepped, callbacks delivered before anything moves them
+    Navigation = -50,  // agents move on what physics left
+    Default = 0,       // pointer events to the UI, audio
+    Animation = 10,    // animators after agents, so a walk animation follows its agent
+    Drawing = 1000,    // last: draws what every other service left
+};
+
 // A runtime subsystem that the frame calls at fixed points (physics, navigation, animation,
 // drawing). Services live as long as the runtime; scenes come and go under them.
 class Service {
@@ -11,7 +20,7 @@ public:
     virtual ~Service() = default;
 
     // Lower runs first among services within each phase.
-    virtual int Order() const { return 0; }
+    virtual ServiceOrder Order() const { return ServiceOrder::Default; }
 
     virtual void OnFrameStart() {}              // after the input snapshot
     virtual void OnFixedStep(float /*dt*/) {}   // after every FixedUpdate of the step

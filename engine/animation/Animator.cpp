@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ComponentList.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Register.h"
@@ -11,16 +12,18 @@
 namespace engine {
 namespace {
 
-// Steps every animator and clip animation after the frame's updates and routines.
+// Steps every enabled animator and clip animation after the frame's updates and routines.
 class AnimationService : public Service {
 public:
-    int Order() const override { return 10; }
+    ServiceOrder Order() const override { return ServiceOrder::Animation; }
     void OnUpdate(float dt) override {
-        for (Animator* a : FindObjectsOfType<Animator>())
-            if (a->isActiveAndEnabled()) a->Advance(dt);
-        for (Animation* a : FindObjectsOfType<Animation>())
-            if (a->isActiveAndEnabled()) a->Advance(dt);
+        animators.ForEach([dt](Animator& a) { a.Advance(dt); });
+        animations.ForEach([dt](Animation& a) { a.Advance(dt); });
     }
+    static AnimationService& Get() { return Runtime::Current().GetService<AnimationService>(); }
+
+    ComponentList<Animator> animators;
+    ComponentList<Animation> animations;
 };
 
 float Wrap(float time, const AnimationClip* clip) {
@@ -66,6 +69,11 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
     if (controller && state < 0) Awake();
+    AnimationService::Get().animators.Add(*this);
+}
+
+void Animator::OnDisable() {
+    AnimationService::Get().animators.Remove(*this);
 }
 
 void Animator::Enter(int index) {
@@ -225,8 +233,13 @@ void Animation::Stop() {
     playing = false;
 }
 
+void Animation::OnEnable() {
+    AnimationService::Get().animations.Add(*this);
+}
+
 void Animation::OnDisable() {
     playing = false;
+    AnimationService::Get().animations.Remove(*this);
 }
 
 void Animation::Advance(float deltaTime) {

@@ -42,6 +42,7 @@ public:
 private:
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     float* Parameter(std::string_view name, AnimatorParameterType expected, const char* operation);
     const float* Parameter(std::string_view name) const;
     void Enter(int state);
@@ -70,6 +71,7 @@ public:
 
 private:
     void Start() override;
+    void OnEnable() override;
     void OnDisable() override;
 
     ClipPlayer player;

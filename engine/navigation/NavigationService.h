@@ -27,7 +27,7 @@ public:
     void Register(NavMeshAgent& agent);
     void Unregister(NavMeshAgent& agent);
 
-    int Order() const override { return -50; }
+    ServiceOrder Order() const override { return ServiceOrder::Navigation; }
     void OnSceneLoaded(Scene& scene) override;
     void OnUpdate(float dt) override;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/Guard.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Transform.h"
@@ -102,10 +103,11 @@ void PhysicsService::TakeOut(Collider& collider) {
         if (!other) continue;
         if (told(*other))
             for (const Ref<Component>& c : Receivers(*other))
-                if (c && self) c->OnTriggerExit(collider);
+                if (c && self)
+                    Guard::Call(*c, "OnTriggerExit", [&] { c->OnTriggerExit(collider); });
         if (self && other && collider.gameObject().activeInHierarchy() && told(collider))
             for (const Ref<Component>& c : Receivers(collider))
-                if (c && other) c->OnTriggerExit(*other);
+                if (c && other) Guard::Call(*c, "OnTriggerExit", [&] { c->OnTriggerExit(*other); });
     }
 }
 
@@ -343,15 +345,17 @@ void PhysicsService::Deliver(const std::vector<ContactEvent>& events) {
         switch (e.kind) {
             case ContactEvent::Kind::TriggerEnter:
                 for (const Ref<Component>& c : Receivers(a))
-                    if (c && live()) c->OnTriggerEnter(b);
+                    if (c && live())
+                        Guard::Call(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(b); });
                 for (const Ref<Component>& c : Receivers(b))
-                    if (c && live()) c->OnTriggerEnter(a);
+                    if (c && live())
+                        Guard::Call(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(a); });
                 break;
             case ContactEvent::Kind::TriggerExit:
                 for (const Ref<Component>& c : Receivers(a))
-                    if (c && live()) c->OnTriggerExit(b);
+                    if (c && live()) Guard::Call(*c, "OnTriggerExit", [&] { c->OnTriggerExit(b); });
                 for (const Ref<Component>& c : Receivers(b))
-                    if (c && live()) c->OnTriggerExit(a);
+                    if (c && live()) Guard::Call(*c, "OnTriggerExit", [&] { c->OnTriggerExit(a); });
                 break;
             case ContactEvent::Kind::CollisionEnter: {
                 Collision forA{&b,      &b.gameObject(), &b.transform(),    b.attachedRigidbody(),
@@ -359,9 +363,11 @@ void PhysicsService::Deliver(const std::vector<ContactEvent>& events) {
                 Collision forB{&a,      &a.gameObject(), &a.transform(),     a.attachedRigidbody(),
                                e.point, -e.normal,       -e.relativeVelocity};
                 for (const Ref<Component>& c : Receivers(a))
-                    if (c && live()) c->OnCollisionEnter(forA);
+                    if (c && live())
+                        Guard::Call(*c, "OnCollisionEnter", [&] { c->OnCollisionEnter(forA); });
                 for (const Ref<Component>& c : Receivers(b))
-                    if (c && live()) c->OnCollisionEnter(forB);
+                    if (c && live())
+                        Guard::Call(*c, "OnCollisionEnter", [&] { c->OnCollisionEnter(forB); });
                 break;
             }
         }

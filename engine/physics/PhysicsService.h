@@ -42,7 +42,7 @@ public:
     void Unregister(Collider& collider);
     void Refresh(Collider& collider);
 
-    int Order() const override { return -100; }
+    ServiceOrder Order() const override { return ServiceOrder::Physics; }
     void OnFixedStep(float dt) override;
     void OnSceneUnloading(Scene& scene) override { unloading = &scene; }
     void OnSceneLoaded(Scene&) override { unloading = nullptr; }

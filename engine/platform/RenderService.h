@@ -18,7 +18,7 @@ class Renderer;
 // (headless) it only keeps the scene's light and fog settings.
 class RenderService : public Service {
 public:
-    int Order() const override { return 1000; }  // after every other service's drawing step
+    ServiceOrder Order() const override { return ServiceOrder::Drawing; }
     void OnSceneLoaded(Scene& scene) override;
     void OnDraw() override;
 

@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/Guard.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -30,7 +31,7 @@ GameObject* FindReceiver(GameObject* start) {
 // Calls `call` on every enabled Handler of `object`. The receivers are gathered first: a
 // handler may add, remove or destroy components.
 template <typename Handler, typename Call>
-void Deliver(GameObject* object, Call call) {
+void Deliver(GameObject* object, const char* hook, Call call) {
     if (!object) return;
     std::vector<Ref<Component>> receivers;
     for (const auto& component : object->Components())
@@ -38,7 +39,7 @@ void Deliver(GameObject* object, Call call) {
     for (const Ref<Component>& receiver : receivers) {
         Component* component = receiver.get();
         if (!component || !component->isActiveAndEnabled()) continue;
-        call(*dynamic_cast<Handler*>(component));
+        Guard::Call(*component, hook, [&] { call(*dynamic_cast<Handler*>(component)); });
     }
 }
 
@@ -102,13 +103,14 @@ void EventSystem::WorkSelectedWithKeys() {
 
     if (input.GetButtonDown("Submit")) {
         const PointerEventData data;
-        Deliver<IPointerClickHandler>(object,
+        Deliver<IPointerClickHandler>(object, "OnPointerClick",
                                       [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     }
     Slider* slider = object->GetComponent<Slider>();
     if (!stepped || !slider || !slider->IsInteractable()) return;
     const float step = slider->wholeNumbers ? 1.0f : (slider->maxValue - slider->minValue) * 0.1f;
-    slider->SetValue(slider->value() + (horizontal > 0 ? step : -step));
+    Guard::Call(*slider, "SetValue",
+                [&] { slider->SetValue(slider->value() + (horizontal > 0 ? step : -step)); });
 }
 
 void EventSystem::ProcessPointerEvent(const PointerEvent& event) {
@@ -150,7 +152,8 @@ void EventSystem::PointerDown(const PointerEvent& event) {
     state.clickEligible = true;
 
     const PointerEventData data = state.data;
-    Deliver<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    Deliver<IPointerDownHandler>(press, "OnPointerDown",
+                                 [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
 }
 
 void EventSystem::PointerMove(const PointerEvent& event) {
@@ -173,16 +176,17 @@ void EventSystem::PointerMove(const PointerEvent& event) {
         // A drag that is not the pressed widget's own cancels the press.
         if (drag != state.data.pointerPress.get()) {
             const PointerEventData cancelled = state.data;
-            Deliver<IPointerUpHandler>(state.data.pointerPress.get(),
+            Deliver<IPointerUpHandler>(state.data.pointerPress.get(), "OnPointerUp",
                                        [&](IPointerUpHandler& h) { h.OnPointerUp(cancelled); });
             state.clickEligible = false;
             state.data.pointerPress = nullptr;
         }
         const PointerEventData begin = state.data;
-        Deliver<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(begin); });
+        Deliver<IBeginDragHandler>(drag, "OnBeginDrag",
+                                   [&](IBeginDragHandler& h) { h.OnBeginDrag(begin); });
     }
     const PointerEventData data = state.data;
-    Deliver<IDragHandler>(drag, [&](IDragHandler& h) { h.OnDrag(data); });
+    Deliver<IDragHandler>(drag, "OnDrag", [&](IDragHandler& h) { h.OnDrag(data); });
 }
 
 void EventSystem::PointerUp(const PointerEvent& event) {
@@ -195,19 +199,20 @@ void EventSystem::PointerUp(const PointerEvent& event) {
     const PointerEventData data = state.data;
 
     GameObject* press = state.data.pointerPress.get();
-    Deliver<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    Deliver<IPointerUpHandler>(press, "OnPointerUp",
+                               [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
 
     if (state.clickEligible && state.clickTarget) {
         Graphic* hit = Raycast(event.position);
         GameObject* releasedOn =
             FindReceiver<IPointerClickHandler>(hit ? &hit->gameObject() : nullptr);
         if (releasedOn == state.clickTarget.get()) {
-            Deliver<IPointerClickHandler>(releasedOn,
+            Deliver<IPointerClickHandler>(releasedOn, "OnPointerClick",
                                           [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
         }
     }
     if (state.data.dragging) {
-        Deliver<IEndDragHandler>(state.dragTarget.get(),
+        Deliver<IEndDragHandler>(state.dragTarget.get(), "OnEndDrag",
                                  [&](IEndDragHandler& h) { h.OnEndDrag(data); });
     }
 }
