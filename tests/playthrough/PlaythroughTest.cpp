@@ -78,4 +78,23 @@ TEST(Playthrough, ANewGameOpensWithTheAlarmSavesInTheZoneTakesALadderAndStartsOv
     std::filesystem::remove_all(data);
 }
 
+TEST(Playthrough, AnEnemyHearsSeesChasesAndStrikesThenGoesBlindAndPatrolsAgain) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("facility-enemy-" + std::to_string(std::random_device{}()));
+    const GameRun run = RunGame("--headless --seed 3 --lang en --data-dir " + data.string() +
+                                " --script " ENEMY_SCRIPT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    size_t at = 0;
+    for (const char* line :
+         {"EnemyAI EnemyPatrol: Pause -> Seek", "EnemyAI EnemyPatrol: Pause -> Chase",
+          "EnemyAI EnemyPatrol: Chase -> Attack", "EnemyAI player health: 75",
+          "EnemyAI player health: 0", "EnemyAI player health: 100",
+          "EnemyAI EnemyPatrol: Attack -> Blind", "EnemyAI EnemyPatrol: Blind -> Patrol"}) {
+        at = LineAt(run.output, line, at);
+        ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in order\n" << run.output;
+        at += 1;
+    }
+    std::filesystem::remove_all(data);
+}
+
 }  // namespace
