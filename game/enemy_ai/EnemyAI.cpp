@@ -83,6 +83,7 @@ void EnemyAI::Awake() {
     sensor.transform().SetLocalPosition({0.0f, enemySize.y * 0.5f, 0.0f});
     sensor.transform().SetLocalScale(enemySize / 5.0f);
     sensor.name = "EnemyRadar";
+    sensor.layer = gameObject().layer;  // rays that pass through the enemy pass its sensor too
     sensor.AddComponent<EnemyRadar>();
     sensor.GetComponent<engine::Collider>()->isTrigger = true;
     sensor.GetComponent<engine::MeshRenderer>()->SetEnabled(false);

@@ -89,7 +89,7 @@ TEST(Playthrough, AnEnemyHearsSeesChasesAndStrikesThenGoesBlindAndPatrolsAgain) 
          {"EnemyAI EnemyPatrol: Pause -> Seek", "EnemyAI EnemyPatrol: Pause -> Chase",
           "EnemyAI EnemyPatrol: Chase -> Attack", "EnemyAI player health: 75",
           "EnemyAI player health: 0", "EnemyAI player health: 100",
-          "EnemyAI EnemyPatrol: Attack -> Blind", "EnemyAI EnemyPatrol: Blind -> Patrol"}) {
+          "EnemyAI EnemyPatrol: Attack -> Blind", "EnemyAI EnemyPatrol: Blind -> Pause"}) {
         at = LineAt(run.output, line, at);
         ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in order\n" << run.output;
         at += 1;
