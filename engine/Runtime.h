@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
@@ -60,6 +61,7 @@ struct TimeState {
 // Where the runtime finds content and keeps the player's files.
 struct RuntimeOptions {
     std::filesystem::path contentRoot;  // holds build.json, scenes/, templates/, …
+    std::vector<std::string> switches;  // debugging switches from the command line ("debug-ai")
 };
 
 // The one running game: scenes, the frame loop, time, input, routines and services.
@@ -105,6 +107,9 @@ public:
     // outliving the runtime can still post (the work is then dropped).
     const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return mainThreadWork; }
     const RuntimeOptions& options() const { return opts; }
+    bool HasSwitch(std::string_view name) const {
+        return std::find(opts.switches.begin(), opts.switches.end(), name) != opts.switches.end();
+    }
 
     // Services: created on first request, stepped every frame from then on.
     template <typename T>

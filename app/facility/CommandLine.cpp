@@ -44,7 +44,8 @@ const char* CommandLine::Usage() {
     return "usage: facility [--headless] [--frames N] [--script FILE] [--content DIR]\n"
            "                [--data-dir DIR] [--lang CODE] [--scene NAME] [--screenshot PATH]\n"
            "                [--mute] [--fullscreen] [--seed N] [--quiet] [--check-content]\n"
-           "                [--fps-report] [--quality low|medium|high] [--render-scale S|auto]\n";
+           "                [--fps-report] [--quality low|medium|high] [--render-scale S|auto]\n"
+           "                [--debug-ai]\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args,
@@ -89,6 +90,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args,
             line.renderScale = ParseScale(arg, value());
         else if (arg == "--quiet")
             line.quiet = true;
+        else if (arg == "--debug-ai")
+            line.debugAi = true;
         else if (arg == "--help" || arg == "-h")
             line.help = true;
         else

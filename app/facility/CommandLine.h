@@ -20,6 +20,7 @@ struct CommandLine {
     bool fullscreen = false;
     bool checkContent = false;
     bool quiet = false;
+    bool debugAi = false;                // the enemies' debug overlay from the start
     bool fpsReport = false;              // unpaced, one line of frame-time figures at the end
     std::optional<std::string> quality;  // "low", "medium", "high": this run only
     std::optional<float> renderScale;    // 0.5 to 1, or 0 (automatic): this run only

@@ -123,7 +123,9 @@ int main(int argc, char** argv) {
     }
 
     RegisterTypes();
-    engine::Runtime runtime(engine::RuntimeOptions{line.content});
+    engine::RuntimeOptions runtimeOptions{line.content, {}};
+    if (line.debugAi) runtimeOptions.switches.push_back("debug-ai");
+    engine::Runtime runtime(runtimeOptions);
     if (runtime.BuildList().empty() && !line.scene) {
         std::fprintf(stderr, "facility: %s/build.json lists no scenes\n",
                      line.content.string().c_str());

@@ -33,7 +33,7 @@ World::World(std::filesystem::path contentRoot, bool echoLog)
     RegisterProgramTypes();
     Application::SetDataDirectory(scratchFolder / "data");
     PlayerPrefs::UseFile(scratchFolder / "config" / "prefs.json");
-    rt = std::make_unique<Runtime>(RuntimeOptions{std::move(contentRoot)});
+    rt = std::make_unique<Runtime>(RuntimeOptions{std::move(contentRoot), {}});
     rt->SetInputSource(&scripted);
 }
 

@@ -1,21 +1,72 @@
 #include "game/enemy_ai/EnemyDebugOverlay.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/quaternion.hpp>
 
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Register.h"
 #include "engine/Runtime.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Primitives.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
 #include "game/combat/PlayerHealthManager.h"
+#include "game/enemy_ai/AIData.h"
 #include "game/enemy_ai/EnemyAI.h"
+#include "game/enemy_ai/EnemyRadar.h"
 
 namespace Tarvel::Kestra::Enemy {
 
+namespace {
+
+enum Colour { kCone, kHearing, kRay, kPath, kColours };
+const glm::vec4 kColourValues[kColours] = {{1.0f, 0.85f, 0.2f, 1.0f},
+                                           {0.3f, 0.6f, 1.0f, 1.0f},
+                                           {0.2f, 0.4f, 1.0f, 1.0f},
+                                           {0.3f, 1.0f, 0.4f, 1.0f}};
+constexpr float kLineWidth = 0.025f;
+constexpr int kCircleSegments = 32;
+constexpr int kArcSegments = 8;
+constexpr float kPieceLength = 1.0f;
+constexpr float kClearAroundEye = 1.5f;
+
+const engine::Camera* ViewCamera() {
+    if (const engine::Camera* main = engine::Camera::main()) return main;
+    const auto all = engine::Camera::allCameras();
+    return all.empty() ? nullptr : all.back();
+}
+
+}  // namespace
+
 void EnemyDebugOverlay::Reflect(engine::Reflector<EnemyDebugOverlay>& r) {
-    r.Field("logStates", &EnemyDebugOverlay::logStates);
+    r.Field("logStates", &EnemyDebugOverlay::logStates)
+        .Field("showOverlay", &EnemyDebugOverlay::showOverlay);
+}
+
+void EnemyDebugOverlay::Start() {
+    if (engine::Runtime::Current().HasSwitch("debug-ai")) showOverlay = true;
 }
 
 void EnemyDebugOverlay::LateUpdate() {
+    LogChanges();
+    if (engine::Input::GetKeyDown(engine::KeyCode::F3)) showOverlay = !showOverlay;
+    linesUsed = 0;
+    labelsUsed = 0;
+    if (showOverlay) Draw();
+    HideUnused();
+}
+
+void EnemyDebugOverlay::LogChanges() {
     const float health = HealthAndDamage::PlayerHealthManager::currentPlayerHealth;
     if (logStates && playerHealthKnown && health != lastPlayerHealth) {
         char text[64];
@@ -43,6 +94,138 @@ void EnemyDebugOverlay::LateUpdate() {
         }
         known->second = state;
     }
+}
+
+void EnemyDebugOverlay::Draw() {
+    if (!lineRoot) {
+        lineRoot = &engine::GameObject::Create("EnemyDebugLines", &transform());
+        for (const glm::vec4& value : kColourValues) {
+            auto material = std::make_shared<engine::Material>("Unlit/Color");
+            material->color = value;
+            colours.push_back(material);
+        }
+    }
+    const engine::Camera* camera = ViewCamera();
+    eye = camera ? camera->transform().position() : glm::vec3(1e9f);
+    for (EnemyAI* enemy : engine::FindObjectsOfType<EnemyAI>()) DrawEnemy(*enemy);
+}
+
+void EnemyDebugOverlay::DrawEnemy(EnemyAI& enemy) {
+    const engine::Transform* root = enemy.transform().parent();
+    const AIData* info = root ? root->gameObject().GetComponent<AIData>() : nullptr;
+    engine::GameObject* sensor = enemy.Sensor();
+    if (info && sensor && sensor->activeInHierarchy()) {
+        const glm::vec3 origin = sensor->transform().position();
+        const glm::vec3 forward = sensor->transform().forward();
+        const float half = glm::radians(info->viewAngle * 0.5f);
+        const glm::vec3 up(0, 1, 0);
+        glm::vec3 previous = origin + glm::angleAxis(-half, up) * forward * info->sightDistance;
+        Line(origin, previous, kCone);
+        for (int i = 1; i <= kArcSegments; ++i) {
+            const float a = -half + 2 * half * static_cast<float>(i) / kArcSegments;
+            const glm::vec3 next = origin + glm::angleAxis(a, up) * forward * info->sightDistance;
+            Line(previous, next, kCone);
+            previous = next;
+        }
+        Line(origin, previous, kCone);
+        if (info->canHear) Circle(origin, info->hearingRadius, kHearing);
+        if (const auto* radar = sensor->GetComponent<EnemyRadar>())
+            for (const auto& [from, to] : radar->SightRays()) Line(from, to, kRay);
+    }
+    if (const engine::NavMeshAgent* agent = enemy.Agent(); agent && agent->hasPath()) {
+        const glm::vec3 at = enemy.transform().position() + glm::vec3(0, 0.05f, 0);
+        const glm::vec3 turn = agent->steeringTarget() + glm::vec3(0, 0.05f, 0);
+        Line(at, turn, kPath);
+        Line(turn, agent->destination() + glm::vec3(0, 0.05f, 0), kPath);
+    }
+    // Only the enemies that sense (or lie dead) get a label: the far ones would crowd the view.
+    if ((sensor && sensor->activeInHierarchy()) || enemy.IsRetreating() || enemy.IsDead())
+        Label(enemy.transform().position() + glm::vec3(0, 2.3f, 0), enemy.StateLabel());
+}
+
+void EnemyDebugOverlay::Line(const glm::vec3& from, const glm::vec3& to, int colour) {
+    // In pieces of at most a metre, leaving out those at the camera, which would fill the view.
+    const float total = glm::length(to - from);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(total / kPieceLength)));
+    for (int i = 0; i < pieces; ++i) {
+        const glm::vec3 a = glm::mix(from, to, static_cast<float>(i) / pieces);
+        const glm::vec3 b = glm::mix(from, to, static_cast<float>(i + 1) / pieces);
+        if (glm::distance((a + b) * 0.5f, eye) < kClearAroundEye) continue;
+        Piece(a, b, colour);
+    }
+}
+
+void EnemyDebugOverlay::Piece(const glm::vec3& from, const glm::vec3& to, int colour) {
+    const glm::vec3 span = to - from;
+    const float length = glm::length(span);
+    if (length < 1e-4f) return;
+    if (linesUsed == lines.size()) {
+        engine::GameObject& piece = engine::CreatePrimitive(engine::PrimitiveType::Cube);
+        piece.name = "Line";
+        piece.transform().SetParent(&lineRoot->transform(), false);
+        engine::Runtime::Current().Destroy(*piece.GetComponent<engine::Collider>());
+        piece.GetComponent<engine::MeshRenderer>()->castShadows = false;
+        lines.emplace_back(&piece);
+    }
+    engine::GameObject& piece = *lines[linesUsed++];
+    piece.SetActive(true);
+    piece.GetComponent<engine::MeshRenderer>()->SetMaterial(colours[static_cast<size_t>(colour)]);
+    piece.transform().SetPositionAndRotation(from + span * 0.5f,
+                                             glm::quatLookAt(span / length, glm::vec3(0, 1, 0)));
+    piece.transform().SetLocalScale({kLineWidth, kLineWidth, length});
+}
+
+void EnemyDebugOverlay::Circle(const glm::vec3& centre, float radius, int colour) {
+    glm::vec3 previous = centre + glm::vec3(radius, 0, 0);
+    for (int i = 1; i <= kCircleSegments; ++i) {
+        const float a = glm::two_pi<float>() * static_cast<float>(i) / kCircleSegments;
+        const glm::vec3 next = centre + glm::vec3(std::cos(a), 0, std::sin(a)) * radius;
+        Line(previous, next, colour);
+        previous = next;
+    }
+}
+
+void EnemyDebugOverlay::Label(const glm::vec3& at, const std::string& text) {
+    const engine::Camera* camera = ViewCamera();
+    if (!camera) return;
+    const glm::vec3 screen = camera->WorldToScreenPoint(at);
+    if (screen.z <= 0) return;
+    if (!labelCanvas) {
+        labelCanvas = &engine::GameObject::Create("EnemyDebugLabels", &transform());
+        auto& canvas = labelCanvas->AddComponent<engine::Canvas>();
+        canvas.sortOrder = 60;
+        canvas.referenceResolution = {1280.0f, 720.0f};
+        canvas.matchWidthOrHeight = 0.5f;
+    }
+    if (labelsUsed == labels.size()) {
+        engine::GameObject& holder = engine::GameObject::Create("Label", &labelCanvas->transform());
+        auto& rect = holder.AddComponent<engine::RectTransform>();
+        rect.anchorMin = rect.anchorMax = glm::vec2(0.0f);
+        rect.sizeDelta = {200.0f, 30.0f};
+        auto& label = holder.AddComponent<engine::Text>();
+        label.fontSize = 22;
+        label.alignment = engine::TextAnchor::MiddleCenter;
+        label.color = kColourValues[kCone];
+        label.raycastTarget = false;
+        labels.emplace_back(&label);
+    }
+    engine::Text& label = *labels[labelsUsed++];
+    label.gameObject().SetActive(true);
+    label.text = text;
+    // The camera's pixels, from the bottom left, on a canvas drawn at the reference size.
+    const glm::vec2 pixels = engine::Screen::size();
+    const glm::vec2 scale =
+        pixels.x > 0 ? glm::vec2(1280.0f / pixels.x, 720.0f / pixels.y) : glm::vec2(1.0f);
+    label.gameObject().GetComponent<engine::RectTransform>()->anchoredPosition =
+        glm::vec2(screen.x, screen.y) * scale;
+}
+
+void EnemyDebugOverlay::HideUnused() {
+    for (size_t i = linesUsed; i < lines.size(); ++i)
+        if (lines[i] && lines[i]->activeSelf()) lines[i]->SetActive(false);
+    for (size_t i = labelsUsed; i < labels.size(); ++i)
+        if (labels[i] && labels[i]->gameObject().activeSelf())
+            labels[i]->gameObject().SetActive(false);
 }
 
 }  // namespace Tarvel::Kestra::Enemy
