@@ -88,14 +88,28 @@ bool NavMeshAgent::SetDestination(const glm::vec3& target) {
                      "': destination is not a number; the path is kept");
         return false;
     }
+    if (!isActiveAndEnabled()) {
+        // Once per agent: callers set a destination every frame.
+        if (!warnedDisabled)
+            Log::Warning("NavMeshAgent on '" + gameObject().Path() +
+                         "': a destination for a disabled agent is ignored");
+        warnedDisabled = true;
+        return false;
+    }
     if (!EnsureOnMesh()) return false;
     const bool wasRequested = hasRequest;
     const glm::vec3 previous = requested;
     requested = target;
     hasRequest = true;
-    if (motion->SetDestination(target)) return true;
-    Log::Warning("NavMeshAgent on '" + gameObject().Path() + "': destination " + Describe(target) +
-                 " is not near the navigation mesh; the path is kept");
+    if (motion->SetDestination(target)) {
+        warnedFarTarget = false;
+        return true;
+    }
+    // Once until a destination is reached again: a chase re-aims every frame.
+    if (!warnedFarTarget)
+        Log::Warning("NavMeshAgent on '" + gameObject().Path() + "': destination " +
+                     Describe(target) + " is not near the navigation mesh; the path is kept");
+    warnedFarTarget = true;
     hasRequest = wasRequested;
     requested = previous;
     return false;

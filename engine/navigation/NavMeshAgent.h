@@ -27,7 +27,9 @@ public:
     bool isStopped = false;  // holds the agent where it is, keeping its path
 
     // False (with a warning) when the agent is off the mesh or the target is not a number or
-    // nowhere near the mesh; the agent keeps its previous path then.
+    // nowhere near the mesh; the agent keeps its previous path then. A target far from the mesh
+    // warns once until a destination is accepted again. A disabled agent ignores the call, with
+    // one warning per agent.
     bool SetDestination(const glm::vec3& target);
     glm::vec3 destination() const;
     void ResetPath();
@@ -61,6 +63,8 @@ private:
     mutable uint64_t meshRevision = 0;
     mutable glm::vec3 placedAt{0.0f};  // where the agent last put its object
     mutable bool warnedOffMesh = false;
+    bool warnedFarTarget = false;
+    bool warnedDisabled = false;
     glm::vec3 requested{0.0f};  // the destination asked for, re-planned after a rebuild
     bool hasRequest = false;
 };

@@ -112,6 +112,23 @@ TEST_F(Agents, BadInputKeepsTheLastValidStateWithAWarning) {
     EXPECT_FALSE(stray.isOnNavMesh());
 }
 
+TEST_F(Agents, RepeatedDestinationsThatCannotBeTakenWarnOncePerAgent) {
+    world.log().Clear();
+    // Far from the mesh, every frame of a chase: one warning until one is accepted again.
+    for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(agent->SetDestination({0, 0, 500}));
+    EXPECT_EQ(world.log().Texts(LogLevel::Warning).size(), 1u);
+    ASSERT_TRUE(agent->SetDestination({5, 0, -6}));
+    EXPECT_FALSE(agent->SetDestination({0, 0, 500}));
+    EXPECT_EQ(world.log().Texts(LogLevel::Warning).size(), 2u);
+
+    // A disabled agent ignores destinations.
+    agent->SetEnabled(false);
+    for (int frame = 0; frame < 10; ++frame) EXPECT_FALSE(agent->SetDestination({-5, 0, -6}));
+    const auto warnings = world.log().Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings.back().find("disabled"), std::string::npos) << warnings.back();
+}
+
 TEST_F(Agents, WarpPutsTheAgentOnTheMeshAndAPositionSetByCodeIsFollowed) {
     ASSERT_TRUE(agent->Warp({5, 1.5f, 5}));
     EXPECT_NEAR(At().x, 5.0f, 1e-3f);
