@@ -13,6 +13,7 @@ struct Settings {
     std::mutex mutex;
     std::filesystem::path dataDirectory;  // empty: the default
     std::optional<std::string> language;
+    bool runInBackground = false;
 };
 
 Settings& TheSettings() {
@@ -87,6 +88,18 @@ SystemLanguage Application::systemLanguage() {
         if (const char* value = std::getenv(variable); value && *value)
             return LanguageFromLocale(value);
     return SystemLanguage::Unknown;
+}
+
+bool Application::runInBackground() {
+    Settings& settings = TheSettings();
+    std::lock_guard lock(settings.mutex);
+    return settings.runInBackground;
+}
+
+void Application::SetRunInBackground(bool value) {
+    Settings& settings = TheSettings();
+    std::lock_guard lock(settings.mutex);
+    settings.runInBackground = value;
 }
 
 void Application::Quit() {

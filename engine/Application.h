@@ -35,6 +35,11 @@ public:
     static SystemLanguage systemLanguage();
     static SystemLanguage LanguageFromLocale(std::string_view locale);
 
+    // Whether the game keeps running while its window is in the background (minimised or
+    // without focus). Off by default: the frames then stop until the window is back.
+    static bool runInBackground();
+    static void SetRunInBackground(bool value);
+
     // Ends the program after the current frame.
     static void Quit();
 };

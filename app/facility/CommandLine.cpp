@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -23,18 +24,31 @@ std::string ParseQuality(const std::string& flag, const std::string& text) {
     return text;
 }
 
-float ParseScale(const std::string& flag, const std::string& text) {
-    if (text == "auto") return 0;
+// The number the whole of `text` spells, or NaN.
+float ParseFloat(const std::string& text) {
     size_t used = 0;
-    float value = -1;
+    float value = std::numeric_limits<float>::quiet_NaN();
     try {
         value = std::stof(text, &used);
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used != text.size() || !(value >= 0.5f && value <= 1.0f))
+    return used == text.size() ? value : std::numeric_limits<float>::quiet_NaN();
+}
+
+float ParseScale(const std::string& flag, const std::string& text) {
+    if (text == "auto") return 0;
+    const float value = ParseFloat(text);
+    if (!(value >= 0.5f && value <= 1.0f))
         throw std::invalid_argument(flag + " takes a scale from 0.5 to 1 or \"auto\", not \"" +
                                     text + "\"");
+    return value;
+}
+
+float ParseSeconds(const std::string& flag, const std::string& text) {
+    const float value = ParseFloat(text);
+    if (!(value >= 0 && value <= 3600))
+        throw std::invalid_argument(flag + " takes seconds from 0 to 3600, not \"" + text + "\"");
     return value;
 }
 
@@ -45,7 +59,7 @@ const char* CommandLine::Usage() {
            "                [--data-dir DIR] [--lang CODE] [--scene NAME] [--screenshot PATH]\n"
            "                [--mute] [--fullscreen] [--seed N] [--quiet] [--check-content]\n"
            "                [--fps-report] [--quality low|medium|high] [--render-scale S|auto]\n"
-           "                [--debug-ai]\n";
+           "                [--debug-ai] [--no-ads] [--ad-delay SECONDS] [--ad-fail]\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args,
@@ -92,6 +106,12 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args,
             line.quiet = true;
         else if (arg == "--debug-ai")
             line.debugAi = true;
+        else if (arg == "--no-ads")
+            line.noAds = true;
+        else if (arg == "--ad-delay")
+            line.adLoadDelay = ParseSeconds(arg, value());
+        else if (arg == "--ad-fail")
+            line.adLoadFail = true;
         else if (arg == "--help" || arg == "-h")
             line.help = true;
         else

@@ -18,9 +18,11 @@
 #include "engine/navigation/NavigationTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/platform/GameLoop.h"
+#include "engine/platform/ads/LocalAdBackend.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
+#include "game/ads/AdsTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/controls/ControlsTypes.h"
 #include "game/enemy_ai/EnemyAiTypes.h"
@@ -57,6 +59,7 @@ void RegisterTypes() {
     RegisterEnemyAiTypes();
     RegisterSaveLevelTypes();
     RegisterFlowTypes();
+    RegisterAdsTypes();
 }
 
 size_t CountObjects(engine::Runtime& runtime, size_t& components) {
@@ -71,7 +74,34 @@ size_t CountObjects(engine::Runtime& runtime, size_t& components) {
     return objects;
 }
 
-int RunHeadless(engine::Runtime& runtime, const CommandLine& line) {
+// The ad network for the program's run: on desktop the local one, whose house banner is the
+// game's; --no-ads leaves none.
+class AdNetwork {
+public:
+    explicit AdNetwork(const CommandLine& line) {
+        if (line.noAds) return;
+        engine::LocalAdSettings settings;
+        settings.loadDelaySeconds = line.adLoadDelay;
+        settings.failLoads = line.adLoadFail;
+        settings.bannerSprite = "sprites/ads/house-banner.png";
+        local = std::make_shared<engine::LocalAdBackend>(settings);
+        engine::Advertising::UseBackend(local);
+    }
+    ~AdNetwork() { engine::Advertising::UseBackend(nullptr); }
+    AdNetwork(const AdNetwork&) = delete;
+    AdNetwork& operator=(const AdNetwork&) = delete;
+
+    // A scripted run plays the same frames however busy the machine: answers already due are
+    // taken in before the frame.
+    void BeforeScriptedFrame() const {
+        if (local) local->AwaitDueAnswers();
+    }
+
+private:
+    std::shared_ptr<engine::LocalAdBackend> local;
+};
+
+int RunHeadless(engine::Runtime& runtime, const CommandLine& line, const AdNetwork& ads) {
     constexpr float kFrameTime = 1.0f / 60.0f;
     std::unique_ptr<ScriptedRun> script;
     if (line.script) {
@@ -84,7 +114,10 @@ int RunHeadless(engine::Runtime& runtime, const CommandLine& line) {
     while (!runtime.QuitRequested()) {
         if (limit > 0 && frame >= limit) break;
         if (script && script->Finished() && line.frames == 0) break;
-        if (script) script->BeforeFrame(runtime, kFrameTime);
+        if (script) {
+            ads.BeforeScriptedFrame();
+            script->BeforeFrame(runtime, kFrameTime);
+        }
         runtime.Step(kFrameTime);
         ++frame;
     }
@@ -126,6 +159,7 @@ int main(int argc, char** argv) {
     engine::RuntimeOptions runtimeOptions{line.content, {}};
     if (line.debugAi) runtimeOptions.switches.push_back("debug-ai");
     engine::Runtime runtime(runtimeOptions);
+    const AdNetwork ads(line);
     if (runtime.BuildList().empty() && !line.scene) {
         std::fprintf(stderr, "facility: %s/build.json lists no scenes\n",
                      line.content.string().c_str());
@@ -157,7 +191,7 @@ int main(int argc, char** argv) {
     std::printf("Loaded scene \"%s\" (build index %d): %zu objects, %zu components\n",
                 first.c_str(), runtime.activeScene().buildIndex, objects, components);
 
-    if (line.headless) return RunHeadless(runtime, line);
+    if (line.headless) return RunHeadless(runtime, line, ads);
     engine::WindowedOptions options;
     options.fullscreen = line.fullscreen;
     options.mute = line.mute;
@@ -171,7 +205,8 @@ int main(int argc, char** argv) {
         script = ScriptedRun::Load(*line.script);
         if (!script) return 1;
         options.input = &script->input();
-        options.beforeFrame = [&script, &line](engine::Runtime& game, float frameTime) {
+        options.beforeFrame = [&script, &line, &ads](engine::Runtime& game, float frameTime) {
+            ads.BeforeScriptedFrame();
             if (script->Finished() && line.frames == 0) game.Quit();
             script->BeforeFrame(game, frameTime);
             return script->TakeScreenshots();

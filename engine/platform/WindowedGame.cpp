@@ -90,6 +90,12 @@ void WindowedGame::HandleEvents() {
                 continue;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) deviceInput.ReleaseAll();
+                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                    event.window.event == SDL_WINDOWEVENT_HIDDEN)
+                    inBackground = true;
+                if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    event.window.event == SDL_WINDOWEVENT_SHOWN)
+                    inBackground = false;
                 continue;
             case SDL_RENDER_DEVICE_RESET:
                 SimulateContextLoss();
@@ -135,6 +141,12 @@ void WindowedGame::RecoverContext() {
 bool WindowedGame::RunFrame() {
     const uint64_t start = SDL_GetPerformanceCounter();
     HandleEvents();
+    // A scripted run never waits for a window that nobody looks at.
+    if (inBackground && !Application::runInBackground() && !options.fixedFrameTime) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        lastCounter = SDL_GetPerformanceCounter();
+        return !runtime.QuitRequested();
+    }
     const glm::ivec2 size = win->DrawableSize();
     Screen::SetSize(size.x, size.y);
     if (gpu) service->Attach(gpu.get(), size);

@@ -22,7 +22,8 @@ double PacingSleep(double elapsed, double period);
 // The game in a window: each frame reads the devices, runs the runtime's frame (which draws
 // every camera and canvas), and presents it, with sound unless muted. F12 writes a screenshot into
 // the data folder, F11 or Alt+Enter toggles fullscreen, closing the window quits. A lost GL context
-// stops the drawing, not the game; a new context is tried every second.
+// stops the drawing, not the game; a new context is tried every second. While the window is
+// minimised the frames stop, unless Application::runInBackground says the game goes on.
 class WindowedGame {
 public:
     // Nullptr and a one-line `error` when no window or GL context can be had.
@@ -64,6 +65,7 @@ private:
     int framesRun = 0;
     uint64_t lastCounter = 0;
     bool recovering = false;
+    bool inBackground = false;  // minimised or hidden: frames wait unless runInBackground
     double nextRecoveryTime = 0;
     double clock = 0;
 };

@@ -41,6 +41,7 @@ World::~World() {
     rt.reset();
     Application::SetDataDirectory({});
     Application::SetLanguageOverride(std::nullopt);
+    Application::SetRunInBackground(false);
     std::error_code error;
     std::filesystem::remove_all(scratchFolder, error);
 }

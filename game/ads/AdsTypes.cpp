@@ -1,0 +1,7 @@
+#include "game/ads/AdsTypes.h"
+
+#include "game/ads/AdScript.h"
+
+void RegisterAdsTypes() {
+    AdScript::StaticType();
+}
