@@ -97,4 +97,25 @@ TEST(Playthrough, AnEnemyHearsSeesChasesAndStrikesThenGoesBlindAndPatrolsAgain) 
     std::filesystem::remove_all(data);
 }
 
+size_t CountLines(const std::string& output, const std::string& line) {
+    size_t count = 0;
+    for (size_t at = LineAt(output, line); at != std::string::npos;
+         at = LineAt(output, line, at + line.size()))
+        ++count;
+    return count;
+}
+
+TEST(Playthrough, ADeathShowsTheRewardedAdOnceThenTheReloadedGame) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("facility-death-" + std::to_string(std::random_device{}()));
+    const GameRun run =
+        RunGame("--headless --ad-delay 0 --data-dir " + data.string() + " --script " DEATH_SCRIPT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(CountLines(run.output, "requestreward"), 1u) << run.output;
+    EXPECT_EQ(CountLines(run.output, "Showing the rewarded ad test-rewarded"), 1u) << run.output;
+    EXPECT_EQ(CountLines(run.output, "Start Adscript"), 2u)
+        << "a fresh controller after the reload";
+    std::filesystem::remove_all(data);
+}
+
 }  // namespace
