@@ -33,7 +33,9 @@ function(facility_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} facility_test_main GTest::gtest GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY FACILITY_PROGRAMS ${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  # Parameterised tests are named by their suite's name generator, not by the raw bytes of their
+  # parameter.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT "FACILITY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   # Discovery flattens a list of labels into the other properties, so the labels are set on the
   # discovered tests afterwards.

@@ -52,12 +52,8 @@ void Log::Write(LogLevel level, std::string_view text) {
         print = level >= state.minimum;
     }
     if (!print) return;
-    if (level == LogLevel::Info) {
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    } else {
-        std::fprintf(stderr, "%s: %.*s\n", ToString(level), static_cast<int>(text.size()),
-                     text.data());
-    }
+    // Every printed line names its level, so a player can tell a diagnostic from a message.
+    std::fprintf(stderr, "%s: %.*s\n", ToString(level), static_cast<int>(text.size()), text.data());
 }
 
 void Log::SetMinimumLevel(LogLevel level) {

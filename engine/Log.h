@@ -14,8 +14,8 @@ struct LogLine {
     std::string text;
 };
 
-// The runtime's log: plain lines, one level each. Lines go to stderr unless a capture is
-// installed (tests read them back).
+// The runtime's log: plain lines, one level each. Lines go to stderr as "LEVEL: text" ("info: ",
+// "warning: ", "error: ") unless a capture is installed; a capture keeps the texts as given.
 class Log {
 public:
     static void Info(std::string_view text);

@@ -28,7 +28,9 @@ GameRun RunGame(const std::string& arguments) {
     return run;
 }
 
-size_t LineAt(const std::string& output, const std::string& line, size_t from = 0) {
+// Where the game printed this info line ("info: " and the text, on a line of its own).
+size_t LineAt(const std::string& output, const std::string& text, size_t from = 0) {
+    const std::string line = "info: " + text;
     size_t at = from;
     while ((at = output.find(line, at)) != std::string::npos) {
         const bool starts = at == 0 || output[at - 1] == '\n';

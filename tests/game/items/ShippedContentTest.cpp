@@ -78,6 +78,7 @@ TEST_P(ShippedLevel, PicksUpInTurnWithLocalizedNotificationsUntilFull) {
     EXPECT_TRUE(world.log().Texts(engine::LogLevel::Error).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShippedLevel, ::testing::Values("en", "ru"));
+INSTANTIATE_TEST_SUITE_P(Languages, ShippedLevel, ::testing::Values("en", "ru"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

@@ -175,7 +175,8 @@ TEST_P(Opening, ANewGameSoundsTheAlarmAndTheMessageOfItsLanguage) {
     EXPECT_TRUE(ZoneArmed());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, Opening, ::testing::Values("ru", "en", "de"));
+INSTANTIATE_TEST_SUITE_P(Languages, Opening, ::testing::Values("ru", "en", "de"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(Story, OnlyThePlayerDisarmsTheZoneAndItsSaveKeepsItDisarmedAfterAReload) {
     Put("Crate", 0, 10);
