@@ -98,6 +98,21 @@ struct SceneDraw {
 
 constexpr int kMaxPointLights = 8;
 
+// The pass that carries the 3D view to the window: vignette, film grain and gamma.
+struct FinalPassDraw {
+    bool on = false;
+    float vignette = 0;  // darkening of the corners, 0 to 1 (black corners)
+    float grain = 0;     // amplitude of the noise, in colour units
+    float gamma = 1;     // output about colour ^ (1 / gamma), for gamma 0.5 to 2
+    float time = 0;      // seconds; moves the grain
+};
+
+// What a whole frame asks of the renderer before its views.
+struct FrameDraw {
+    float renderScale = 1;  // the 3D views' fraction of the window; the overlay stays sharp
+    FinalPassDraw finalPass;
+};
+
 // Screen space: pixels of the drawable, origin top left, y down.
 struct ScreenRect {
     float x = 0;

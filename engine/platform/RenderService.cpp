@@ -27,11 +27,32 @@ void RenderService::Attach(Renderer* target, glm::ivec2 drawableSize) {
     size = glm::max(drawableSize, glm::ivec2(1));
 }
 
+FrameDraw RenderService::NextFrame() {
+    // Wall-clock time between draws: what the automatic scale has to hold, whatever time the
+    // game itself counts.
+    const auto now = std::chrono::steady_clock::now();
+    if (lastDraw) autoScale.Update(std::chrono::duration<double>(now - *lastDraw).count());
+    lastDraw = now;
+
+    FrameDraw frame;
+    const float scale = QualitySettings::renderScale();
+    frame.renderScale = scale == QualitySettings::kAutomatic ? autoScale.scale() : scale;
+    FinalPassDraw& pass = frame.finalPass;
+    pass.vignette = RenderSettings::vignette;
+    pass.grain = RenderSettings::grain;
+    pass.gamma = RenderSettings::gamma;
+    pass.time = static_cast<float>(framesDrawn % 100000) / 60.0f;
+    pass.on = QualitySettings::level().finalPass &&
+              (pass.vignette > 0 || pass.grain > 0 || pass.gamma != 1);
+    return frame;
+}
+
 void RenderService::OnDraw() {
     if (!renderer || renderer->ContextLost()) return;
     bitmaps.Collect();
-    renderer->BeginFrame(size);
-    for (const SceneDraw& view : sceneCollector.Collect(size)) renderer->DrawScene(view);
+    renderer->BeginFrame(size, NextFrame());
+    for (const SceneDraw& view : sceneCollector.Collect(renderer->ViewSize()))
+        renderer->DrawScene(view);
     renderer->DrawOverlay(uiCollector.Collect(size));
     ++framesDrawn;
     if (!pendingScreenshot) return;

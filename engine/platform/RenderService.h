@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <glm/vec2.hpp>
 #include <optional>
 
 #include "engine/Service.h"
+#include "engine/platform/AutoRenderScale.h"
+#include "engine/platform/DrawList.h"
 #include "engine/platform/SceneCollector.h"
 #include "engine/platform/SpriteBitmaps.h"
 #include "engine/platform/UiCollector.h"
@@ -14,7 +17,8 @@ namespace engine {
 class Renderer;
 
 // The drawing step of the runtime's frame: every camera's view, then every canvas, into the
-// attached renderer; a requested screenshot is read back right after. With no renderer
+// attached renderer at the quality settings' render scale; a requested screenshot is read back
+// right after. With no renderer
 // (headless) it only keeps the scene's light and fog settings.
 class RenderService : public Service {
 public:
@@ -29,6 +33,9 @@ public:
     // False once a screenshot could not be written.
     bool ScreenshotsOk() const { return screenshotsOk; }
     int FramesDrawn() const { return framesDrawn; }
+    // What the next frame is drawn with: the render scale (the automatic one when the
+    // preference says so) and the final pass of the scene's settings and the preset.
+    FrameDraw NextFrame();
 
 private:
     Renderer* renderer = nullptr;
@@ -39,6 +46,8 @@ private:
     std::optional<std::filesystem::path> pendingScreenshot;
     bool screenshotsOk = true;
     int framesDrawn = 0;
+    AutoRenderScale autoScale;
+    std::optional<std::chrono::steady_clock::time_point> lastDraw;
 };
 
 // Applies a scene's "render" settings, logging a warning naming the scene for bad values.

@@ -13,6 +13,7 @@
 #include "engine/platform/GpuCache.h"
 #include "engine/platform/LitPrograms.h"
 #include "engine/platform/OverlayRenderer.h"
+#include "engine/platform/SceneTarget.h"
 #include "engine/platform/Shaders.h"
 #include "engine/render/Mesh.h"
 
@@ -39,6 +40,9 @@ Renderer::~Renderer() {
         return;
     }
     overlay.reset();
+    sceneTarget.reset();
+    for (auto& programs : finalPrograms)
+        for (auto& program : programs) program.reset();
     litPrograms.reset();
     depthProgram.reset();
     maskProgram.reset();
@@ -85,22 +89,80 @@ bool Renderer::Init(std::string& error) {
     if (!dilateProgram->valid()) return false;
     overlay = OverlayRenderer::Create(*cache, error);
     if (!overlay) return false;
+    for (int final = 0; final < 2; ++final)
+        for (int scaled = 0; scaled < 2; ++scaled) {
+            auto& program = finalPrograms[final][scaled];
+            program = std::make_unique<GlProgram>(
+                final ? "final pass" : "view copy", shaders::kFullscreenVertex,
+                "#define FINAL " + std::to_string(final) + "\n#define SCALED " +
+                    std::to_string(scaled) + "\n" + shaders::kFinalFragment,
+                error);
+            if (!program->valid()) return false;
+        }
+    sceneTarget = std::make_unique<SceneTarget>();
 
     glGenVertexArrays(1, &emptyVao);
     return true;
 }
 
-void Renderer::BeginFrame(glm::ivec2 drawableSize) {
+void Renderer::BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame) {
     size = glm::max(drawableSize, glm::ivec2(1));
     stats = {};
+    finalPass = frame.finalPass;
+    const float scale = std::clamp(frame.renderScale, 0.25f, 1.0f);
+    sceneSize = glm::max(glm::ivec2(glm::round(glm::vec2(size) * scale)), glm::ivec2(1));
     if (lost) return;
     cache->Collect();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, size.x, size.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
+    // Straight into the window unless something has to happen between the views and it.
+    offscreen = sceneSize != size || finalPass.on;
+    if (offscreen && !sceneTarget->Ensure(sceneSize)) {
+        Log::Warning("the off-screen view of " + std::to_string(sceneSize.x) + " x " +
+                     std::to_string(sceneSize.y) + " cannot be made; drawing at full size");
+        offscreen = false;
+    }
+    if (!offscreen) sceneSize = size;
+    // The window itself is covered whole by the carried view.
+    BindSceneTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::BindSceneTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? sceneTarget->framebuffer() : 0);
+    glViewport(0, 0, sceneSize.x, sceneSize.y);
+}
+
+void Renderer::ResolveScene() {
+    if (!offscreen) return;
+    offscreen = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, size.x, size.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    GlProgram& program = *finalPrograms[finalPass.on ? 1 : 0][sceneSize != size ? 1 : 0];
+    program.Use();
+    program.Set("uScene", 0);
+    if (finalPass.on) {
+        program.Set("uVignette", std::clamp(finalPass.vignette, 0.0f, 1.0f));
+        program.Set("uGrain", finalPass.grain);
+        // A blend toward sqrt is gamma 2 at full strength, toward the square gamma 0.5.
+        const float gamma = std::clamp(finalPass.gamma, 0.5f, 2.0f);
+        program.Set("uLift", gamma > 1 ? (1 - 1 / gamma) * 2 : 0.0f);
+        program.Set("uDeepen", gamma < 1 ? (1 / gamma - 1) : 0.0f);
+        // The grain moves 24 times a second.
+        const float step = std::floor(finalPass.time * 24);
+        program.Set("uGrainOffset",
+                    glm::vec2(std::fmod(step * 17, 256.0f), std::fmod(step * 59, 256.0f)));
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneTarget->colorTexture());
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    ++stats.drawCalls;
 }
 
 void Renderer::EnsureShadowMap(int mapSize) {
@@ -314,15 +376,15 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProj
 }
 
 void Renderer::EnsureOutlineTargets() {
-    if (outlineTextures[0] && outlineSize == size) return;
+    if (outlineTextures[0] && outlineSize == sceneSize) return;
     if (outlineFramebuffers[0]) glDeleteFramebuffers(2, outlineFramebuffers);
     if (outlineTextures[0]) glDeleteTextures(2, outlineTextures);
     glGenTextures(2, outlineTextures);
     glGenFramebuffers(2, outlineFramebuffers);
     for (int i = 0; i < 2; ++i) {
         glBindTexture(GL_TEXTURE_2D, outlineTextures[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneSize.x, sceneSize.y, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -332,7 +394,7 @@ void Renderer::EnsureOutlineTargets() {
                                outlineTextures[i], 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    outlineSize = size;
+    outlineSize = sceneSize;
 }
 
 void Renderer::DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport) {
@@ -340,9 +402,10 @@ void Renderer::DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport) 
     for (const MeshDraw& draw : scene.meshes)
         if (draw.outline) width = std::max(width, draw.outlineWidth);
     if (width <= 0) return;
-    const int radius = std::clamp(
-        static_cast<int>(std::lround(width * static_cast<float>(size.y) / kOutlineReferenceHeight)),
-        1, kMaxOutlineRadius);
+    const int radius =
+        std::clamp(static_cast<int>(std::lround(width * static_cast<float>(sceneSize.y) /
+                                                kOutlineReferenceHeight)),
+                   1, kMaxOutlineRadius);
     EnsureOutlineTargets();
 
     // The highlighted shapes, in their outline colours, seen through everything.
@@ -367,7 +430,7 @@ void Renderer::DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport) 
         ++stats.drawCalls;
     }
 
-    glViewport(0, 0, size.x, size.y);
+    glViewport(0, 0, sceneSize.x, sceneSize.y);
     // Grow it sideways, then up and down, keeping only the ring outside the shapes.
     glBindVertexArray(emptyVao);
     dilateProgram->Use();
@@ -379,18 +442,18 @@ void Renderer::DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport) 
     glClear(GL_COLOR_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, outlineTextures[0]);
-    dilateProgram->Set("uStep", glm::vec2(1.0f / static_cast<float>(size.x), 0));
+    dilateProgram->Set("uStep", glm::vec2(1.0f / static_cast<float>(sceneSize.x), 0));
     dilateProgram->Set("uComposite", 0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindSceneTarget();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, outlineTextures[1]);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, outlineTextures[0]);
     glActiveTexture(GL_TEXTURE0);
-    dilateProgram->Set("uStep", glm::vec2(0, 1.0f / static_cast<float>(size.y)));
+    dilateProgram->Set("uStep", glm::vec2(0, 1.0f / static_cast<float>(sceneSize.y)));
     dilateProgram->Set("uComposite", 1);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     stats.drawCalls += 2;
@@ -401,17 +464,18 @@ void Renderer::DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport) 
 void Renderer::DrawScene(const SceneDraw& scene) {
     if (lost) return;
     const glm::vec4& vp = scene.camera.viewport;
-    const int x = static_cast<int>(vp.x * static_cast<float>(size.x));
-    const int y = static_cast<int>(vp.y * static_cast<float>(size.y));
-    const int w = std::max(1, static_cast<int>(vp.z * static_cast<float>(size.x)));
-    const int h = std::max(1, static_cast<int>(vp.w * static_cast<float>(size.y)));
+    const glm::vec2 area(sceneSize);
+    const int x = static_cast<int>(vp.x * area.x);
+    const int y = static_cast<int>(vp.y * area.y);
+    const int w = std::max(1, static_cast<int>(vp.z * area.x));
+    const int h = std::max(1, static_cast<int>(vp.w * area.y));
 
     glm::mat4 lightViewProjection(1.0f);
     const bool shadowed =
         scene.shadows && scene.sun && scene.sun->shadows && scene.sun->shadowStrength > 0;
     if (shadowed) DrawShadowMap(scene, lightViewProjection);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindSceneTarget();
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
@@ -422,17 +486,19 @@ void Renderer::DrawScene(const SceneDraw& scene) {
     glDisable(GL_SCISSOR_TEST);
     DrawMeshes(scene, lightViewProjection, shadowed);
     DrawOutlines(scene, {x, y, w, h});
-    glViewport(0, 0, size.x, size.y);
+    BindSceneTarget();
 }
 
 void Renderer::DrawOverlay(const OverlayDraw& draw) {
     if (lost) return;
+    ResolveScene();
     stats.drawCalls += overlay->Draw(draw, size);
 }
 
-Bitmap Renderer::ReadPixels() const {
+Bitmap Renderer::ReadPixels() {
     Bitmap image = Bitmap::Filled(size.x, size.y, 0, 0, 0, 255);
     if (lost) return image;
+    ResolveScene();
     std::vector<uint8_t> rows(image.rgba.size());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

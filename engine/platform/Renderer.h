@@ -14,6 +14,7 @@ class GpuCache;
 class GlProgram;
 class LitPrograms;
 class OverlayRenderer;
+class SceneTarget;
 
 // Draws a frame's scene and overlay lists with OpenGL 3.3 core into the current context's
 // default framebuffer: a shadow pass for the sun, the lit scene with fog (each draw with the
@@ -32,20 +33,24 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Starts a frame of the given drawable size (pixels); clears to black.
-    void BeginFrame(glm::ivec2 drawableSize);
+    // Starts a frame of the given drawable size (pixels); clears to black. The views are drawn
+    // at `frame.renderScale` of that size and carried to the window by the final pass (or a
+    // plain copy) before the overlay or a read.
+    void BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame = {});
     // Draws one camera's view over what is already there (its clear flag says whether to
     // clear colour first).
     void DrawScene(const SceneDraw& scene);
     // Draws the 2D layer on top of everything so far.
     void DrawOverlay(const OverlayDraw& overlay);
     // The pixels drawn so far this frame, rows from the top.
-    Bitmap ReadPixels() const;
+    Bitmap ReadPixels();
     // Waits until the GPU has done everything asked of it (for measuring).
     void Finish() const;
 
     const Stats& FrameStats() const { return stats; }
     glm::ivec2 DrawableSize() const { return size; }
+    // The size the 3D views of this frame are drawn at.
+    glm::ivec2 ViewSize() const { return sceneSize; }
 
     // True once the GL context reported a reset; nothing is drawn any more and the GL names
     // are forgotten (the context that owned them is gone).
@@ -56,6 +61,8 @@ private:
     Renderer();
     bool Init(std::string& error);
     void DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProjection);
+    void BindSceneTarget();
+    void ResolveScene();
     void EnsureShadowMap(int mapSize);
     void DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProjection, bool shadowed);
     void SetViewUniforms(GlProgram& program, const SceneDraw& scene,
@@ -71,6 +78,8 @@ private:
     std::unique_ptr<GlProgram> maskProgram;
     std::unique_ptr<GlProgram> dilateProgram;
     std::unique_ptr<OverlayRenderer> overlay;
+    std::unique_ptr<GlProgram> finalPrograms[2][2];  // [final pass][scaled up]
+    std::unique_ptr<SceneTarget> sceneTarget;
 
     unsigned shadowFramebuffer = 0;
     unsigned shadowTexture = 0;
@@ -81,6 +90,9 @@ private:
     unsigned emptyVao = 0;
 
     glm::ivec2 size{0, 0};
+    glm::ivec2 sceneSize{0, 0};
+    bool offscreen = false;  // the views go to sceneTarget, not yet carried to the window
+    FinalPassDraw finalPass;
     Stats stats;
     bool lost = false;
 };

@@ -113,8 +113,9 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
         view.pointLights = points;
         view.ambient = glm::vec3(RenderSettings::ambientLight);
         view.fog = CurrentFog();
-        view.shadows = QualitySettings::shadows();
+        view.shadows = QualitySettings::shadows() && level.shadowMapSize > 0;
         view.quality = {level.shadowMapSize, level.shadowTaps, level.lightsPerObject};
+
         views.push_back(std::move(view));
     }
     return views;

@@ -207,6 +207,38 @@ void main() {
 }
 )";
 
+// The 3D view carried to the window, scaled up by the texture's filter when SCALED, with the
+// final pass when FINAL is set. Cheap on purpose, it touches every pixel: a hash for the grain,
+// a blend toward the square root (or the square) for the gamma.
+const char* const kFinalFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
+#if FINAL
+uniform float uVignette;
+uniform float uGrain;
+uniform float uLift;    // toward sqrt(colour): a gamma above 1
+uniform float uDeepen;  // toward colour squared: a gamma below 1
+uniform vec2 uGrainOffset;
+#endif
+void main() {
+#if SCALED
+    vec3 color = texture(uScene, vUv).rgb;
+#else
+    vec3 color = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb;
+#endif
+#if FINAL
+    vec2 d = vUv - 0.5;
+    color *= 1.0 - uVignette * 2.0 * dot(d, d);
+    color += uLift * (sqrt(color) - color) + uDeepen * (color * color - color);
+    float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy + uGrainOffset,
+                                               vec2(0.06711056, 0.00583715))));
+    color += (noise - 0.5) * uGrain;
+#endif
+    fragColor = vec4(color, 1.0);
+}
+)";
+
 const char* const kOverlayVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;

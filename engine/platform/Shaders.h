@@ -15,6 +15,7 @@ extern const char* const kDepthFragment;
 extern const char* const kMaskFragment;
 extern const char* const kFullscreenVertex;
 extern const char* const kDilateFragment;
+extern const char* const kFinalFragment;
 extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;
 

@@ -15,6 +15,9 @@ float RenderSettings::fogDensity = 0.01f;
 float RenderSettings::fogStartDistance = 0;
 float RenderSettings::fogEndDistance = 300;
 glm::vec4 RenderSettings::ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
+float RenderSettings::vignette = 0;
+float RenderSettings::grain = 0;
+float RenderSettings::gamma = 1;
 bool QualitySettings::shadowsOn = true;
 std::optional<QualityPreset> QualitySettings::presetOverride;
 std::optional<float> QualitySettings::scaleOverride;
@@ -25,10 +28,11 @@ constexpr const char* kRenderScaleKey = "renderScale";
 }  // namespace
 
 const QualityLevel& QualitySettings::Level(QualityPreset preset) {
-    // High is what the renderer always did: a 2048 map filtered by nine lookups, eight lights.
+    // High is what the renderer always did (a 2048 map filtered by nine lookups, eight lights)
+    // and the final pass. The sun's shadow costs most on a software rasteriser: low has none.
     static const QualityLevel levels[] = {
-        {512, 1, 2, false},
-        {1024, 1, 4, true},
+        {0, 0, 1, false},
+        {1024, 1, 2, true},
         {2048, 9, 8, true},
     };
     return levels[static_cast<int>(preset)];
@@ -80,6 +84,9 @@ void RenderSettings::Reset() {
     fogStartDistance = 0;
     fogEndDistance = 300;
     ambientLight = {0.21f, 0.23f, 0.26f, 1.0f};
+    vignette = 0;
+    grain = 0;
+    gamma = 1;
 }
 
 namespace {
@@ -137,6 +144,17 @@ std::string RenderSettings::Apply(const nlohmann::json& render) {
         fail("fogEndDistance");
     if (render.contains("ambientLight") && !ReadColor(render["ambientLight"], ambientLight))
         fail("ambientLight");
+    auto readRange = [&](const char* key, float& value, float low, float high) {
+        float read = value;
+        if (!render.contains(key)) return;
+        if (ReadNumber(render[key], read) && read >= low && read <= high)
+            value = read;
+        else
+            fail(key);
+    };
+    readRange("vignette", vignette, 0, 1);
+    readRange("grain", grain, 0, 1);
+    readRange("gamma", gamma, 0.5f, 2);
     return problems;
 }
 

@@ -21,6 +21,11 @@ public:
     static float fogStartDistance;
     static float fogEndDistance;
     static glm::vec4 ambientLight;
+    // The final pass (when the quality preset has it): corner darkening 0 to 1, film grain
+    // amplitude, display gamma. The defaults leave the picture as drawn.
+    static float vignette;
+    static float grain;
+    static float gamma;
 
     // Back to the defaults, then the values of `render` (an object); problems are returned as
     // text naming the key, and the key keeps its default.
@@ -32,7 +37,7 @@ enum class QualityPreset { Low, Medium, High };
 
 // What a preset spends on drawing.
 struct QualityLevel {
-    int shadowMapSize;    // texels along each side of the sun's shadow map
+    int shadowMapSize;    // texels along each side of the sun's shadow map; 0: no sun shadow
     int shadowTaps;       // filtered lookups per shadowed pixel: 1, 4 or 9
     int lightsPerObject;  // the point and spot lights that light one object at most
     bool finalPass;       // vignette, film grain and gamma

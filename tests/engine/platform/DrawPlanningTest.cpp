@@ -4,6 +4,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/platform/AutoRenderScale.h"
 #include "engine/platform/DrawPlanning.h"
 #include "engine/platform/FpsReport.h"
 #include "engine/render/Mesh.h"
@@ -73,6 +74,28 @@ TEST(FpsReportTest, SumsUpTheFrames) {
     EXPECT_DOUBLE_EQ(report.Percentile(100), 0.100);
     EXPECT_EQ(report.Line(),
               "fps-report: 100 frames in 5.05 s, 19.8 fps, p50 50.0 ms, p95 95.0 ms, p99 99.0 ms");
+}
+
+TEST(AutoRenderScaleTest, StepsDownWhileSlowAndBackUpWhileFast) {
+    AutoRenderScale automatic(1.0 / 60);
+    for (int i = 0; i < 30; ++i) automatic.Update(1.0 / 60);
+    EXPECT_EQ(automatic.scale(), 1.0f) << "on time: full size";
+    automatic.Update(0.5);
+    EXPECT_EQ(automatic.scale(), 1.0f) << "one slow frame is not a trend";
+    for (int i = 0; i < 2000; ++i) automatic.Update(1.0 / 20);
+    EXPECT_EQ(automatic.scale(), AutoRenderScale::kMin) << "slow for long: the smallest";
+    float last = automatic.scale();
+    for (int i = 0; i < 60; ++i) {
+        const float now = automatic.Update(1.0 / 120);
+        EXPECT_LE(now - last, AutoRenderScale::kStep + 1e-6f) << "one step at a time";
+        last = now;
+    }
+    EXPECT_GT(automatic.scale(), AutoRenderScale::kMin);
+    for (int i = 0; i < 2000; ++i) automatic.Update(1.0 / 120);
+    EXPECT_EQ(automatic.scale(), 1.0f);
+    automatic.Update(5.0);  // a pause in the debugger
+    automatic.Update(0);
+    EXPECT_EQ(automatic.scale(), 1.0f);
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ protected:
         return draw;
     }
 
-    Bitmap Draw(const SceneDraw& scene, const OverlayDraw& overlay = {}) {
-        gl.renderer->BeginFrame({kWidth, kHeight});
+    Bitmap Draw(const SceneDraw& scene, const OverlayDraw& overlay = {},
+                const FrameDraw& frame = {}) {
+        gl.renderer->BeginFrame({kWidth, kHeight}, frame);
         gl.renderer->DrawScene(scene);
         gl.renderer->DrawOverlay(overlay);
         Bitmap image = gl.renderer->ReadPixels();
@@ -176,6 +177,69 @@ TEST_F(RendererTest, PresetsDrawTheSameSceneAlike) {
     for (size_t i = 0; i < high.rgba.size(); ++i)
         if (std::abs(int(high.rgba[i]) - int(medium.rgba[i])) > 24) ++differing;
     EXPECT_LT(differing, int(high.rgba.size() / 50)) << "more than 2% of the channels differ";
+}
+
+TEST_F(RendererTest, RenderScaleDrawsTheViewSmallerAndTheOverlayAtFullSize) {
+    SceneDraw scene = FrontScene();
+    scene.meshes.push_back(Cube({-1.5f, 0, 0}, {1, 0, 0, 1}));
+    scene.meshes.push_back(Cube({1.5f, 0, 0}, {0, 1, 0, 1}));
+    OverlayDraw overlay;
+    QuadDraw quad;
+    quad.rect = {10, 10, 1, 1};  // one pixel: a scaled overlay would smear it
+    overlay.Add(quad);
+    const Bitmap full = Draw(scene, overlay);
+    FrameDraw half;
+    half.renderScale = 0.5f;
+    const Bitmap scaled = Draw(scene, overlay, half);
+    EXPECT_EQ(gl.renderer->ViewSize(), glm::ivec2(kWidth / 2, kHeight / 2));
+    ASSERT_EQ(scaled.width, kWidth);
+    ExpectNear(At(scaled, 91, 120), {255, 0, 0}, 1, "the cubes stay where they were");
+    ExpectNear(At(scaled, 229, 120), {0, 255, 0}, 1, "the cubes stay where they were");
+    ExpectNear(At(scaled, 160, 120), {0, 0, 128}, 1, "background between them");
+    ExpectNear(At(scaled, 10, 10), {255, 255, 255}, 0, "the overlay pixel");
+    ExpectNear(At(scaled, 11, 10), {0, 0, 128}, 0, "and nothing beside it");
+    // Only the cubes' edges differ from the full-size picture.
+    int differing = 0;
+    for (size_t i = 0; i < full.rgba.size(); i += 4)
+        if (full.rgba[i] != scaled.rgba[i] || full.rgba[i + 1] != scaled.rgba[i + 1]) ++differing;
+    EXPECT_LT(differing, kWidth * kHeight / 50);
+}
+
+TEST_F(RendererTest, FinalPassDarkensCornersAddsGrainAndLiftsGamma) {
+    SceneDraw scene = FrontScene();
+    scene.camera.background = {0.5f, 0.5f, 0.5f, 1};
+    FrameDraw frame;
+    frame.finalPass.on = true;
+    struct Case {
+        const char* name;
+        float vignette, grain, gamma;
+        int centre, corner;  // red channel, within 2
+    };
+    const Case cases[] = {
+        {"nothing asked", 0, 0, 1, 128, 128},
+        {"half vignette", 0.5f, 0, 1, 128, 64},
+        {"full vignette", 1, 0, 1, 128, 0},
+        {"gamma", 0, 0, 2, 181, 181},
+    };
+    for (const Case& c : cases) {
+        frame.finalPass.vignette = c.vignette;
+        frame.finalPass.grain = c.grain;
+        frame.finalPass.gamma = c.gamma;
+        const Bitmap image = Draw(scene, {}, frame);
+        EXPECT_NEAR(At(image, kWidth / 2, kHeight / 2).r, c.centre, 2) << c.name;
+        EXPECT_NEAR(At(image, 0, 0).r, c.corner, 2) << c.name;
+    }
+    // Grain: neighbours differ, the average stays.
+    frame.finalPass = {true, 0, 0.2f, 1, 0};
+    const Bitmap grainy = Draw(scene, {}, frame);
+    int sum = 0, changes = 0;
+    for (int x = 0; x < 100; ++x) {
+        sum += At(grainy, x, 50).r;
+        changes += At(grainy, x, 50).r != At(grainy, x + 1, 50).r ? 1 : 0;
+    }
+    EXPECT_NEAR(sum / 100, 128, 8);
+    EXPECT_GT(changes, 50);
+    EXPECT_EQ(Draw(scene, {}, frame).rgba, grainy.rgba) << "the same time, the same grain";
 }
 
 TEST_F(RendererTest, ShadowsDarkenTheFloorUnderACubeOnlyWhenOn) {
