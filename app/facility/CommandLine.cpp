@@ -59,7 +59,8 @@ const char* CommandLine::Usage() {
            "                [--data-dir DIR] [--lang CODE] [--scene NAME] [--screenshot PATH]\n"
            "                [--mute] [--fullscreen] [--seed N] [--quiet] [--check-content]\n"
            "                [--fps-report] [--quality low|medium|high] [--render-scale S|auto]\n"
-           "                [--debug-ai] [--no-ads] [--ad-delay SECONDS] [--ad-fail]\n";
+           "                [--debug-ai] [--no-ads] [--ad-delay SECONDS] [--ad-fail]\n"
+           "                [--gles]\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args,
@@ -96,6 +97,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args,
             line.fullscreen = true;
         else if (arg == "--check-content")
             line.checkContent = true;
+        else if (arg == "--gles")
+            line.gles = true;
         else if (arg == "--fps-report")
             line.fpsReport = true;
         else if (arg == "--quality")

@@ -21,6 +21,7 @@ struct CommandLine {
     bool checkContent = false;
     bool quiet = false;
     bool debugAi = false;                // the enemies' debug overlay from the start
+    bool gles = false;                   // an OpenGL ES 3.0 context
     bool fpsReport = false;              // unpaced, one line of frame-time figures at the end
     std::optional<std::string> quality;  // "low", "medium", "high": this run only
     std::optional<float> renderScale;    // 0.5 to 1, or 0 (automatic): this run only

@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
     options.mute = line.mute;
     options.frames = line.frames;
     options.fpsReport = line.fpsReport;
+    options.window.gles = line.gles;
     // Pictures and scripted runs want the same frames every run, however fast it draws.
     options.fixedFrameTime = line.screenshot || line.script;
     if (line.screenshot) options.screenshotPath = *line.screenshot;

@@ -25,7 +25,8 @@ constexpr float kOutlineReferenceHeight = 720;
 constexpr int kMaxOutlineRadius = 16;
 
 bool HasResetQuery() {
-    return epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_KHR_robustness") ||
+    return epoxy_gl_version() >= (epoxy_is_desktop_gl() ? 45 : 32) ||
+           epoxy_has_gl_extension("GL_KHR_robustness") ||
            epoxy_has_gl_extension("GL_ARB_robustness");
 }
 
@@ -55,9 +56,9 @@ Renderer::~Renderer() {
 }
 
 std::unique_ptr<Renderer> Renderer::Create(std::string& error) {
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is needed; the context offers " +
-                std::to_string(epoxy_gl_version() / 10) + "." +
+    if (epoxy_gl_version() < (epoxy_is_desktop_gl() ? 33 : 30)) {
+        error = std::string(epoxy_is_desktop_gl() ? "OpenGL 3.3" : "OpenGL ES 3.0") +
+                " is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
         return nullptr;
     }

@@ -16,7 +16,8 @@ class LitPrograms;
 class OverlayRenderer;
 class SceneTarget;
 
-// Draws a frame's scene and overlay lists with OpenGL 3.3 core into the current context's
+// Draws a frame's scene and overlay lists with OpenGL 3.3 core or OpenGL ES 3.0 into the current
+// context's
 // default framebuffer: a shadow pass for the sun, the lit scene with fog (each draw with the
 // shader variant and the lights it needs), the outline of highlighted meshes, then the 2D
 // layer. Needs the context current for its whole life.

@@ -1,9 +1,13 @@
 #include "engine/platform/Shaders.h"
 
+#include <epoxy/gl.h>
+
 namespace engine::shaders {
 
 std::string Prologue() {
-    return "#version 330 core\n";
+    if (epoxy_is_desktop_gl()) return "#version 330 core\n";
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+           "precision highp sampler2DShadow;\n";
 }
 
 // The lit program's body; its variant's defines come first (see LitPrograms): TEXTURED, LIT,

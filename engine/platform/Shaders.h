@@ -2,8 +2,8 @@
 
 #include <string>
 
-// GLSL sources of the renderer's programs, without their first line: Prologue() gives the
-// version line (and precision) of the context's API.
+// GLSL sources of the renderer's programs, written once for OpenGL 3.3 and OpenGL ES 3.0:
+// Prologue() gives the version line (and precisions) of the current context's API.
 namespace engine::shaders {
 
 std::string Prologue();

@@ -24,8 +24,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, settings.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        settings.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -37,6 +38,7 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
 
     std::unique_ptr<Window> result(new Window());
     result->vsync = settings.vsync;
+    result->gles = settings.gles;
     result->window =
         SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          settings.width, settings.height, flags);
@@ -51,14 +53,16 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
 }
 
 bool Window::MakeContext(std::string& error) {
+    const char* api = gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
     context = SDL_GL_CreateContext(window);
     if (!context) {
-        error = std::string("cannot create an OpenGL 3.3 core context (") + SDL_GetError() + ")";
+        error = std::string("cannot create an ") + api + " context (" + SDL_GetError() + ")";
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is needed; the driver offers " +
+    if (epoxy_is_desktop_gl() == gles || epoxy_gl_version() < (gles ? 30 : 33)) {
+        error = std::string(api) + " is needed; the driver offers " +
+                (epoxy_is_desktop_gl() ? "OpenGL " : "OpenGL ES ") +
                 std::to_string(epoxy_gl_version() / 10) + "." +
                 std::to_string(epoxy_gl_version() % 10);
         return false;

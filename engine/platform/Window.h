@@ -16,9 +16,11 @@ struct WindowSettings {
     bool vsync = true;
     bool resizable = true;
     bool hidden = false;  // tests and screenshots need no visible window
+    bool gles = false;    // an OpenGL ES 3.0 context, as on a phone, instead of GL 3.3 core
 };
 
-// The game's window with its OpenGL 3.3 core context (made current on the calling thread).
+// The game's window with its OpenGL 3.3 core (or OpenGL ES 3.0) context, made current on the
+// calling thread.
 // High-DPI aware: the drawable may have more pixels than the window has points.
 class Window {
 public:
@@ -49,6 +51,7 @@ private:
     SDL_Window* window = nullptr;
     void* context = nullptr;
     bool vsync = true;
+    bool gles = false;
     bool swapWaits = false;
 };
 

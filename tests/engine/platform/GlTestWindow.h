@@ -17,7 +17,7 @@ struct GlTestWindow {
     std::unique_ptr<Renderer> renderer;
     std::string error;
 
-    explicit GlTestWindow(int width = 320, int height = 240) {
+    explicit GlTestWindow(int width = 320, int height = 240, bool gles = false) {
         PrepareEnvironment();
         WindowSettings settings;
         settings.width = width;
@@ -25,6 +25,7 @@ struct GlTestWindow {
         settings.hidden = true;
         settings.vsync = false;
         settings.resizable = false;
+        settings.gles = gles;
         window = Window::Open(settings, error);
         if (window) renderer = Renderer::Create(error);
     }
