@@ -18,6 +18,7 @@
 #include "engine/ContentError.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Reflection.h"
 #include "engine/Transform.h"
 
@@ -118,6 +119,19 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         c.Fail("expected an enumeration value, got " + JsonTypeName(v));
     }
     static void Remap(E&, const RefRemap&) {}
+};
+
+// Keys by their names ("LeftControl", "E"), as content writes them; numbers would change
+// meaning whenever the key list grows.
+template <>
+struct FieldCodec<KeyCode> {
+    static void Read(const nlohmann::json& v, KeyCode& out, ReadContext& c) {
+        if (!v.is_string()) c.Fail("expected a key name, got " + JsonTypeName(v));
+        const auto key = KeyCodeFromName(v.get<std::string>());
+        if (!key) c.Fail("unknown key \"" + v.get<std::string>() + "\"");
+        out = *key;
+    }
+    static void Remap(KeyCode&, const RefRemap&) {}
 };
 
 template <int N, typename T>

@@ -23,6 +23,7 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "game/ads/AdsTypes.h"
+#include "game/combat/CombatActorsTypes.h"
 #include "game/combat/CombatTypes.h"
 #include "game/controls/ControlsTypes.h"
 #include "game/enemy_ai/EnemyAiTypes.h"
@@ -57,6 +58,7 @@ void RegisterTypes() {
     RegisterControlsTypes();
     RegisterCombatTypes();
     RegisterEnemyAiTypes();
+    RegisterCombatActorsTypes();
     RegisterSaveLevelTypes();
     RegisterFlowTypes();
     RegisterAdsTypes();

@@ -1,5 +1,5 @@
 #pragma once
 
-// Makes the player's health as the enemies see it known to content; called once at start-up, in
+// Makes the player's and the enemies' health known to content; called once at start-up, in
 // layer order.
 void RegisterCombatTypes();

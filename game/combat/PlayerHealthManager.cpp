@@ -1,13 +1,10 @@
 #include "game/combat/PlayerHealthManager.h"
 
-#include <algorithm>
-#include <glm/glm.hpp>
-
 #include "engine/Register.h"
-#include "engine/Runtime.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "game/combat/DamageFeedback.h"
 
 namespace Tarvel::Kestra::HealthAndDamage {
 
@@ -36,8 +33,7 @@ void PlayerHealthManager::PlayerTakeDamage(float amount) {
     damaged = true;
     currentPlayerHealth -= amount;
     if (healthSlider) healthSlider->SetValue(currentPlayerHealth);
-    // Whatever the source holds: the hurt sound before the death, the death clip after it.
-    if (deathAudio && playerAudio) playerAudio->Play();
+    PlayHurt(playerAudio.get(), deathAudio);
     if (currentPlayerHealth <= 0 && !isDead) Die();
 }
 
@@ -47,22 +43,11 @@ void PlayerHealthManager::ResetHealth() {
 
 void PlayerHealthManager::Die() {
     isDead = true;
-    if (!deathAudio || !playerAudio) return;
-    playerAudio->clip = deathAudio;
-    playerAudio->Play();
+    PlayDeath(playerAudio.get(), deathAudio);
 }
 
 void PlayerHealthManager::Update() {
-    if (damageImage) {
-        if (damaged) {
-            damageImage->color = flashColour;
-        } else {
-            const float t =
-                std::clamp(flashSpeed * engine::Runtime::Current().time().deltaTime, 0.0f, 1.0f);
-            damageImage->color = glm::mix(damageImage->color, glm::vec4(0.0f), t);
-        }
-    }
-    damaged = false;
+    UpdateDamageFlash(damageImage.get(), damaged, flashColour, flashSpeed);
     currentHealth = currentPlayerHealth;
 }
 

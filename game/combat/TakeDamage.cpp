@@ -1,0 +1,7 @@
+#include "game/combat/TakeDamage.h"
+
+#include "engine/Register.h"
+
+void TakeDamage::Reflect(engine::Reflector<TakeDamage>&) {}
+
+FACILITY_REGISTER(TakeDamage)
