@@ -35,8 +35,11 @@ std::string SceneFile(std::string_view sceneName) {
     return "scenes/" + std::string(sceneName) + ".json";
 }
 
-void SceneNotLoaded(std::string_view sceneName, const std::string& why) {
-    Log::Error("Scene \"" + std::string(sceneName) + "\" not loaded: " + why);
+// Logs why and answers the line logged.
+std::string SceneNotLoaded(std::string_view sceneName, const std::string& why) {
+    std::string line = "Scene \"" + std::string(sceneName) + "\" not loaded: " + why;
+    Log::Error(line);
+    return line;
 }
 
 }  // namespace
@@ -633,17 +636,19 @@ int Runtime::BuildIndexOf(std::string_view sceneName) const {
 }
 
 std::unique_ptr<Scene> Runtime::BuildScene(const std::string& sceneName, const std::string& file,
-                                           const std::string& text) {
+                                           const std::string& text, std::string* error) {
     auto scene = std::make_unique<Scene>();
     scene->name = sceneName;
     scene->buildIndex = BuildIndexOf(sceneName);
     try {
         SceneBuilder::BuildScene(*scene, file, text);
     } catch (const ContentError& e) {
-        SceneNotLoaded(sceneName, e.what());
+        const std::string line = SceneNotLoaded(sceneName, e.what());
+        if (error) *error = line;
         return nullptr;
     } catch (const std::exception& e) {
-        SceneNotLoaded(sceneName, file + ": " + e.what());
+        const std::string line = SceneNotLoaded(sceneName, file + ": " + e.what());
+        if (error) *error = line;
         return nullptr;
     }
     return scene;
@@ -698,6 +703,12 @@ void Runtime::LoadScene(int buildIndex) {
     LoadScene(buildList[static_cast<size_t>(buildIndex)]);
 }
 
+void AsyncOperation::Fail(std::string why) {
+    errorText = std::move(why);
+    hasFailed = true;
+    done = true;
+}
+
 std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(std::string_view sceneName) {
     auto load = std::make_unique<SceneLoad>();
     load->sceneName = std::string(sceneName);
@@ -709,11 +720,11 @@ std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(std::string_view sceneNa
 
 std::shared_ptr<AsyncOperation> Runtime::LoadSceneAsync(int buildIndex) {
     if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= buildList.size()) {
-        Log::Error("Scene with build index " + std::to_string(buildIndex) +
-                   " is not in the build list");
         auto op = std::make_shared<AsyncOperation>();
-        op->hasFailed = true;
-        op->done = true;
+        std::string why =
+            "Scene with build index " + std::to_string(buildIndex) + " is not in the build list";
+        Log::Error(why);
+        op->Fail(std::move(why));
         return op;
     }
     return LoadSceneAsync(buildList[static_cast<size_t>(buildIndex)]);
@@ -732,21 +743,20 @@ void Runtime::AdvanceLoads() {
                     op.progressValue = 0.3f;
                     load->stage = Stage::Build;
                 } catch (const ContentError& e) {
-                    SceneNotLoaded(load->sceneName, e.what());
-                    op.hasFailed = true;
-                    op.done = true;
+                    op.Fail(SceneNotLoaded(load->sceneName, e.what()));
                 }
                 break;
-            case Stage::Build:
-                load->scene = BuildScene(load->sceneName, path, load->text);
+            case Stage::Build: {
+                std::string why;
+                load->scene = BuildScene(load->sceneName, path, load->text, &why);
                 if (!load->scene) {
-                    op.hasFailed = true;
-                    op.done = true;
+                    op.Fail(std::move(why));
                     break;
                 }
                 op.progressValue = 0.9f;
                 load->stage = Stage::WaitForActivation;
                 break;
+            }
             case Stage::WaitForActivation:
                 if (op.allowSceneActivation && !pendingSwitch) {
                     pendingSwitch = PendingSwitch{load->sceneName, load->operation};

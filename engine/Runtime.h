@@ -36,12 +36,17 @@ public:
     bool allowSceneActivation = true;
     // The load failed (the error is in the log); the previous scene stays.
     bool failed() const { return hasFailed; }
+    // Why it failed, as logged: the scene, its file and the reason.
+    const std::string& error() const { return errorText; }
 
 private:
     friend class Runtime;
+    void Fail(std::string why);
+
     float progressValue = 0;
     bool done = false;
     bool hasFailed = false;
+    std::string errorText;
 };
 
 struct TimeState {
@@ -208,9 +213,10 @@ private:
     void AdvanceLoads();
     std::unique_ptr<Scene> BuildSceneFromFile(const std::string& sceneName);
     // The one place a scene is built from its text (direct, background and reloaded loads);
-    // nullptr and the error logged with the scene's name and file when it fails.
+    // nullptr and the error logged with the scene's name and file when it fails (and kept in
+    // `error` when given).
     std::unique_ptr<Scene> BuildScene(const std::string& sceneName, const std::string& file,
-                                      const std::string& text);
+                                      const std::string& text, std::string* error = nullptr);
     std::vector<Service*> SortedServices() const;
 
     RuntimeOptions opts;

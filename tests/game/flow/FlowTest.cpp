@@ -5,6 +5,7 @@
 
 #include "engine/testing/Testing.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "game/flow/LevelLoader.h"
 #include "game/flow/MenuScript.h"
 #include "game/persistence/Saves.h"
@@ -25,9 +26,10 @@ protected:
         Write("scenes/Menu.json", R"({"objects": [
             {"name": "Menu", "components": [{"type": "MenuScript"},
               {"type": "LevelLoader", "loadingScreen": "Menu/Loading", "buttons": "Menu/Buttons",
-               "slider": "Menu/Loading/Bar"}],
+               "slider": "Menu/Loading/Bar", "loadError": "Menu/Error"}],
              "children": [{"name": "Buttons"}, {"name": "Loading", "active": false,
-                           "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]}]},
+                           "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]},
+                          {"name": "Error", "active": false, "components": [{"type": "Text"}]}]},
             {"name": "SaveKeeper", "components": [{"type": "Saves"}]}]})");
         world = std::make_unique<World>(root);
         EXPECT_TRUE(world->LoadSceneFile("Menu"));
@@ -59,6 +61,36 @@ TEST_F(Flow, LoadLvlHidesTheButtonsShowsTheBarAndSwitchesScene) {
     world->Step();
     EXPECT_NEAR(bar->value(), 0.3f / 0.9f, 1e-5f);
     world->Step(3);
+    EXPECT_TRUE(world->Find("GameRoot"));
+}
+
+// A load that fails behind the bar brings the menu back and says why, on screen and in the log.
+TEST_F(Flow, AFailedLoadBringsTheButtonsBackAndShowsWhy) {
+    struct Case {
+        int index;
+        const char* reason;
+    };
+    Write("scenes/Game.json", R"({"objects": [{"name": )");
+    for (const Case& c : {Case{1, "scenes/Game.json"}, Case{7, "build index 7"}}) {
+        SCOPED_TRACE(c.index);
+        world->log().Clear();
+        world->Find("Menu")->SendMessage("LoadLvl", c.index);
+        world->Step(4);
+        EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Menu");
+        EXPECT_TRUE(world->Find("Menu/Buttons"));
+        EXPECT_FALSE(world->Find("Menu/Loading"));
+        ASSERT_TRUE(world->Find("Menu/Error"));
+        const std::string shown = world->Find("Menu/Error")->GetComponent<engine::Text>()->text;
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        const auto errors = world->log().Texts(engine::LogLevel::Error);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+    }
+    // The next try starts with the message cleared.
+    Write("scenes/Game.json", R"({"objects": [{"name": "GameRoot"}]})");
+    world->Find("Menu")->SendMessage("LoadLvl", 1);
+    EXPECT_FALSE(world->Find("Menu/Error"));
+    world->Step(4);
     EXPECT_TRUE(world->Find("GameRoot"));
 }
 
