@@ -103,10 +103,12 @@ std::string Inventory::AccessRefusalKey(ItemType card) {
 void Inventory::Interaction() {
     if (QuestItem* item = questItem.get()) {
         if (static_cast<int64_t>(InventoryItems.size()) < inventioryMaxSize) {
-            item->PickUp(*this);
-            Notify(item->ToString() + " " + LocalizedText("AddInv"));
-            // Clears every selection, so this use feeds nothing else.
-            DeactivateQuestItemsPick();
+            // An item that gives nothing is reported by itself; it announces no pick-up.
+            if (item->PickUp(*this)) {
+                Notify(item->ToString() + " " + LocalizedText("AddInv"));
+                // Clears every selection, so this use feeds nothing else.
+                DeactivateQuestItemsPick();
+            }
         } else {
             Notify(LocalizedText("NoSpace"));
         }

@@ -12,6 +12,11 @@ void InventoryWindow::Reflect(engine::Reflector<InventoryWindow>& r) {
         .Method("Redraw", &InventoryWindow::Redraw);
 }
 
+void InventoryWindow::OnEnable() {
+    // A hidden window clears nothing when it redraws (its images are inactive).
+    Redraw();
+}
+
 void InventoryWindow::Start() {
     itemsPanel = GetComponent<engine::RectTransform>();
     if (targetInventory) {

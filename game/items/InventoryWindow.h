@@ -12,8 +12,8 @@ class Inventory;
 struct InventoryItem;
 
 // The inventory window's panel: its direct children are the icon slots, in display order, and
-// the i-th slot shows the i-th carried item. Catches up with the inventory the first time it
-// is shown.
+// the i-th slot shows the i-th carried item. Redrawn every time it is shown, so it never shows
+// parts the generator took while it was hidden.
 class InventoryWindow : public engine::Component {
     FACILITY_COMPONENT(InventoryWindow, engine::Component)
 
@@ -27,6 +27,7 @@ public:
     void Redraw();
 
 private:
+    void OnEnable() override;
     void Start() override;
     void OnDestroy() override;
 

@@ -21,15 +21,16 @@ void QuestItem::Start() {
     if (outline) outline->SetEnabled(false);
 }
 
-void QuestItem::PickUp(Inventory& inventory) {
+bool QuestItem::PickUp(Inventory& inventory) {
     if (!item) {
         // Nothing to give: leave the object in the level rather than carry an empty item.
         engine::Log::Error("QuestItem on \"" + gameObject().Path() + "\" has no item to pick up");
-        return;
+        return false;
     }
     inventory.AddItem(item);
     if (AudioManager2* audio = AudioManager2::Instance.get()) audio->Play("pickup");
     gameObject().SetActive(false);
+    return true;
 }
 
 void QuestItem::SetActiveOutline(bool activate) {

@@ -24,8 +24,9 @@ public:
     engine::Ref<engine::Outline> outline;
 
     // Adds `item` to the inventory (the caller checks the size limit), plays "pickup" and
-    // hides this object for the rest of the scene.
-    void PickUp(Inventory& inventory);
+    // hides this object for the rest of the scene. False, with an error logged, when there is
+    // no item to give: nothing is picked up then.
+    bool PickUp(Inventory& inventory);
     void SetActiveOutline(bool activate);
     // The item's display name, for the pick-up notification.
     std::string ToString() const;

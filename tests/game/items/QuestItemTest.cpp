@@ -64,12 +64,14 @@ TEST_F(QuestItems, PickUpAddsEvenWhenFullAndHidesTheObject) {
     EXPECT_FALSE(Object("Q1").activeSelf());
 }
 
-TEST_F(QuestItems, QuestItemWithoutAnItemStaysAndIsReported) {
-    Load(Target("Bare", "[9, 0, 0]", R"({"type": "QuestItem"})"));
-    Object("Bare").GetComponent<QuestItem>()->PickUp(inventory());
+TEST_F(QuestItems, QuestItemWithoutAnItemStaysIsReportedAndAnnouncesNoPickUp) {
+    Load(Target("Bare", "[0, 1, 2]", R"({"type": "QuestItem"})"));
+    ASSERT_TRUE(inventory().questItem);
+    inventory().Interaction();
     EXPECT_TRUE(inventory().InventoryItems.empty());
     EXPECT_TRUE(Object("Bare").activeSelf());
     EXPECT_TRUE(world->log().Contains("QuestItem on \"Bare\" has no item to pick up"));
+    EXPECT_EQ(Notifications(), std::vector<std::string>{});
 }
 
 TEST_F(QuestItems, ShownWindowDrawsEachPickUpInTheNextFreeSlot) {
@@ -110,6 +112,24 @@ TEST_F(QuestItems, IconsCloseUpWhenTheGeneratorTakesAnItem) {
     inventory().onItemRemoved.Invoke();
     ExpectSlot(0, "sprites/energy.png");
     ExpectSlot(1, "sprites/card3.png");
+    ExpectSlot(2, nullptr);
+}
+
+// The usual case: the generator takes parts while the window is hidden. Shown again, it holds
+// exactly what is carried.
+TEST_F(QuestItems, AWindowShownAgainShowsExactlyTheCarriedItems) {
+    LoadThree();
+    for (int i = 0; i < 3; ++i) Quest(i).PickUp(inventory());
+    inventory().SetActiveInventoryWindow();
+    world->Step();
+    ExpectSlot(2, "sprites/card3.png");
+    inventory().SetActiveInventoryWindow();
+    auto& items = inventory().InventoryItems;
+    items.erase(items.begin(), items.begin() + 2);
+    inventory().onItemRemoved.Invoke();
+    inventory().SetActiveInventoryWindow();
+    ExpectSlot(0, "sprites/card3.png");
+    ExpectSlot(1, nullptr);
     ExpectSlot(2, nullptr);
 }
 
