@@ -14,9 +14,12 @@ struct ButtonKeys {
 };
 
 const ButtonKeys kButtons[] = {
-    {"Pause Menu", {KeyCode::Escape}}, {"Cancel", {KeyCode::Escape, KeyCode::Back}},
-    {"Submit", {KeyCode::Return}},     {"Fire1", {KeyCode::LeftControl}},
-    {"Jump", {KeyCode::Space}},
+    {"Pause Menu", {KeyCode::Escape}},
+    {"Cancel", {KeyCode::Escape, KeyCode::Back}},
+    {"Submit", {KeyCode::Return}},
+    {"Fire1", {KeyCode::LeftControl}},
+    // No key: Space is taken by a desktop testing key, and the phone has no jump button.
+    {"Jump", {}},
 };
 
 const char* const kKeyNames[] = {"None",      "A",          "B",           "C",

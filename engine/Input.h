@@ -122,7 +122,7 @@ public:
     }
 
     // "Pause Menu" (Escape), "Cancel" (Escape, Back), "Submit" (Return), "Fire1" (left Control,
-    // left mouse), "Jump" (Space). Unknown names are false.
+    // left mouse), "Jump" (no key). Unknown names are false.
     bool GetButton(std::string_view name) const;
     bool GetButtonDown(std::string_view name) const;
     bool GetButtonUp(std::string_view name) const;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -112,6 +113,15 @@ TEST_F(Player, FallsUnderGravityOntoTheFloor) {
     world.StepSeconds(1.5f);
     EXPECT_NEAR(At().y, 0.0f, 0.05f);
     EXPECT_TRUE(controller->IsGrounded());
+}
+
+// Space is the desktop key that saves; it must not also jolt the player off the floor.
+TEST_F(Player, SpaceDoesNotJump) {
+    ASSERT_TRUE(controller->IsGrounded());
+    world.input().Tap(engine::KeyCode::Space);
+    world.Step(10);
+    EXPECT_NEAR(At().y, 0.0f, 0.01f);
+    EXPECT_FALSE(engine::Input::GetButtonDown("Jump"));
 }
 
 TEST_F(Player, CrouchRequestIsConsumedOnceAndStandingUpWaitsForHeadroom) {
