@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
@@ -62,8 +63,10 @@ std::filesystem::path Application::configPath() {
 }
 
 SystemLanguage Application::LanguageFromLocale(std::string_view locale) {
-    // "ru_RU.UTF-8", "ru", "en_GB", "C", "POSIX"
-    const std::string_view code = locale.substr(0, locale.find_first_of("_.@-"));
+    // "ru_RU.UTF-8", "ru", "en_GB", "C", "POSIX"; codes in any case ("RU").
+    std::string code(locale.substr(0, locale.find_first_of("_.@-")));
+    if (code != "C" && code != "POSIX")
+        for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     struct Entry {
         std::string_view code;
         SystemLanguage language;

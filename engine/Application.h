@@ -33,6 +33,8 @@ public:
     static std::filesystem::path configPath();
     // From --lang, else the POSIX locale (LC_ALL, LC_MESSAGES, LANG).
     static SystemLanguage systemLanguage();
+    // The language of a locale or language code, whatever its case; Other for a code not
+    // known, Unknown for "C", "POSIX" or nothing.
     static SystemLanguage LanguageFromLocale(std::string_view locale);
 
     // Whether the game keeps running while its window is in the background (minimised or

@@ -146,7 +146,15 @@ int main(int argc, char** argv) {
     }
     if (line.quiet) engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
     if (line.dataDirectory) engine::Application::SetDataDirectory(*line.dataDirectory);
-    if (line.language) engine::Application::SetLanguageOverride(*line.language);
+    if (line.language) {
+        engine::Application::SetLanguageOverride(*line.language);
+        const engine::SystemLanguage language =
+            engine::Application::LanguageFromLocale(*line.language);
+        if (language == engine::SystemLanguage::Other ||
+            language == engine::SystemLanguage::Unknown)
+            engine::Log::Warning("facility: --lang \"" + *line.language +
+                                 "\" is not a language code the game knows; the texts are English");
+    }
     if (line.seed) engine::Random::InitState(*line.seed);
     engine::QualitySettings::Override(
         line.quality ? engine::QualitySettings::Parse(*line.quality) : std::nullopt,

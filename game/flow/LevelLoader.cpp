@@ -52,8 +52,8 @@ void LevelLoader::ShowLoadFailure(int sceneIndex, const std::string& error) {
     if (buttons) buttons->SetActive(true);
     if (!loadError) return;
     const LocalizationManager* texts = LocalizationManager::Instance.get();
-    loadError->text = (texts ? texts->GetText("MenuLoadFailed") : LocalizationManager::kUndefined) +
-                      "\n" + error;
+    loadError->text =
+        (texts ? texts->GetText("MenuLoadFailed") : LocalizationManager::kUndefined) + "\n" + error;
     loadError->gameObject().SetActive(true);
 }
 

@@ -44,7 +44,9 @@ TEST(Platform, LanguageComesFromTheLocaleOrTheOverride) {
     for (const Case& c :
          {Case{"ru_RU.UTF-8", SystemLanguage::Russian}, Case{"ru", SystemLanguage::Russian},
           Case{"en_GB.UTF-8", SystemLanguage::English}, Case{"C", SystemLanguage::Unknown},
-          Case{"de_DE@euro", SystemLanguage::German}, Case{"", SystemLanguage::Unknown}})
+          Case{"de_DE@euro", SystemLanguage::German}, Case{"", SystemLanguage::Unknown},
+          Case{"RU", SystemLanguage::Russian}, Case{"Ru_ru.utf8", SystemLanguage::Russian},
+          Case{"EN", SystemLanguage::English}, Case{"xx", SystemLanguage::Other}})
         EXPECT_EQ(Application::LanguageFromLocale(c.locale), c.expected) << c.locale;
     Application::SetLanguageOverride("ru");
     EXPECT_EQ(Application::systemLanguage(), SystemLanguage::Russian);

@@ -120,4 +120,21 @@ TEST(Playthrough, ADeathShowsTheRewardedAdOnceThenTheReloadedGame) {
     std::filesystem::remove_all(data);
 }
 
+// Language codes in any case; a code the game does not know is said once, not passed over.
+TEST(Playthrough, AnUnknownLanguageCodeIsReportedOnceAndCaseDoesNotMatter) {
+    const std::string warning = "is not a language code the game knows";
+    for (const char* code : {"xx", "RU", "ru", "En"}) {
+        SCOPED_TRACE(code);
+        const GameRun run = RunGame(std::string("--headless --frames 3 --lang ") + code);
+        EXPECT_EQ(run.status, 0) << run.output;
+        const size_t first = run.output.find(warning);
+        if (std::string(code) == "xx") {
+            ASSERT_NE(first, std::string::npos) << run.output;
+            EXPECT_EQ(run.output.find(warning, first + 1), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(first, std::string::npos) << run.output;
+        }
+    }
+}
+
 }  // namespace

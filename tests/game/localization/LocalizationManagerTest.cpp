@@ -54,7 +54,7 @@ TEST_F(Tables, RussianDeviceUsesTableOneAndEveryOtherLanguageTableZero) {
         const char* hello;
         const char* only0;
     };
-    for (const Case c : {Case{"ru_RU.UTF-8", 1, "Привет", "Undefined"},
+    for (const Case c : {Case{"ru_RU.UTF-8", 1, "Привет", "Undefined"}, Case{"RU", 1, "Привет", ""},
                          Case{"de_DE.UTF-8", 0, "Hello", "English only"},
                          Case{"en_GB", 0, "Hello", "English only"}, Case{"C", 0, "Hello", ""}}) {
         SCOPED_TRACE(c.language);
