@@ -16,13 +16,15 @@ void FixedTouchField::OnPointerDown(const engine::PointerEventData& eventData) {
     PointerOld = eventData.position;
 }
 
-void FixedTouchField::OnPointerUp(const engine::PointerEventData&) {
+void FixedTouchField::OnPointerUp(const engine::PointerEventData& eventData) {
+    if (Pressed && eventData.pointerId == PointerId) releaseDist = eventData.position - PointerOld;
     Pressed = false;
 }
 
 void FixedTouchField::Update() {
     if (!Pressed) {
-        TouchDist = {0.0f, 0.0f};
+        TouchDist = releaseDist;
+        releaseDist = {0.0f, 0.0f};
         return;
     }
     // The pointer id is used as an index into this frame's touches; the mouse (id -1) and an

@@ -7,7 +7,8 @@
 
 // The look area: how far the finger pressed on it has dragged since the previous frame. It
 // tracks one pointer, the last one pressed on it; a press with no valid touch index is
-// followed through the mouse.
+// followed through the mouse. The frame in which the tracked finger lifts still reports the
+// drag it made before lifting, so a drag turns the view by its length however fast it was.
 class FixedTouchField : public engine::Component,
                         public engine::IPointerDownHandler,
                         public engine::IPointerUpHandler {
@@ -22,7 +23,7 @@ public:
     void OnPointerUp(const engine::PointerEventData& eventData) override;
 
     // Measures before the joystick controller copies the drag, so the look follows the finger
-    // in the same frame and stops in the frame it is lifted.
+    // in the same frame and stops in the frame after it is lifted.
     static constexpr int kExecutionOrder = -1001;
 
 protected:
@@ -30,4 +31,6 @@ protected:
 
 private:
     void Update() override;
+
+    glm::vec2 releaseDist{0.0f};  // the drag of the frame in which the tracked pointer lifted
 };

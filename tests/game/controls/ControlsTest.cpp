@@ -147,13 +147,37 @@ TEST_F(ControlsTest, TheTouchAreaMeasuresTheDragOfItsFinger) {
     EXPECT_EQ(look().TouchDist, glm::vec2(20, 4));
     EXPECT_EQ(handler().LookAxis, glm::vec2(20, 4));  // the same frame's drag
 
-    // After the release the view stops at once.
+    // The frame of the release still turns by the drag made before it; then the view stops.
     world.input().TouchMove(0, {990, 300});
     world.input().TouchEnd(0);
     world.Step();
     EXPECT_FALSE(look().Pressed);
+    EXPECT_EQ(look().TouchDist, glm::vec2(60, 0));
+    world.Step();
     EXPECT_EQ(look().TouchDist, glm::vec2(0, 0));
     EXPECT_EQ(handler().LookAxis, glm::vec2(0, 0));
+}
+
+// The view turns by the distance dragged, not by how fast: the same 200 pixels over 0.1 s,
+// 0.3 s and 1 s.
+TEST_F(ControlsTest, ADragLooksByItsLengthWhateverItsSpeed) {
+    for (const int frames : {6, 18, 60}) {
+        SCOPED_TRACE(frames);
+        glm::vec2 looked(0.0f);
+        world.input().TouchBegin(0, {800, 300});
+        world.Step();
+        looked += handler().LookAxis;
+        for (int f = 1; f <= frames; ++f) {
+            world.input().TouchMove(0, {800 + 200.0f * float(f) / float(frames), 300});
+            if (f == frames) world.input().TouchEnd(0);
+            world.Step();
+            looked += handler().LookAxis;
+        }
+        world.Step(2);
+        looked += handler().LookAxis;
+        EXPECT_NEAR(looked.x, 200.0f, 1e-3f);
+        EXPECT_EQ(looked.y, 0.0f);
+    }
 }
 
 TEST_F(ControlsTest, ASecondFingerTakesOverAndLiftingEitherStopsTheLook) {
