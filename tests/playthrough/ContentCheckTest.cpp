@@ -40,8 +40,10 @@ TEST(ContentCheck, TheShippedContentHoldsEveryInvariant) {
     EXPECT_NE(run.output.find("2 scenes checked, 0 problems"), std::string::npos) << run.output;
 }
 
+// Each test has a folder of its own: this one links the shipped sprites, which a test writing
+// pictures into the same folder would otherwise write into.
 TEST(ContentCheck, BrokenInvariantsAreEachNamed) {
-    const auto root = std::filesystem::temp_directory_path() / "content";
+    const auto root = std::filesystem::temp_directory_path() / "broken-content";
     std::filesystem::create_directories(root / "scenes");
     for (const char* shared : {"items", "sprites", "sounds"})
         std::filesystem::create_directory_symlink(std::filesystem::path(FACILITY_CONTENT) / shared,
@@ -73,7 +75,7 @@ TEST(ContentCheck, BrokenInvariantsAreEachNamed) {
 }
 
 TEST(ContentCheck, APictureOverTheBudgetIsReported) {
-    const auto root = std::filesystem::temp_directory_path() / "content";
+    const auto root = std::filesystem::temp_directory_path() / "picture-content";
     std::filesystem::create_directories(root / "scenes");
     std::filesystem::create_directories(root / "sprites/deep");
     std::ofstream(root / "build.json") << R"({"scenes": ["Empty"]})";
