@@ -34,7 +34,7 @@ void AudioPlayback::Update(double seconds, std::span<Voice* const> voices, float
     for (size_t done = 0; done < heard;) {
         const size_t count = std::min(kBlockFrames, heard - done);
         const std::span<float> out(block.data(), count * SoundMixer::kChannels);
-        mixer.Mix(voices, masterGain, out);
+        mixer.Mix(voices, masterGain, out, &limiter);
         device->Queue(out);
         done += count;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/Limiter.h"
+
 namespace engine {
 namespace {
 
@@ -69,7 +71,8 @@ void SoundMixer::MixVoice(Voice& voice, float gain, std::span<float> out) const 
     voice.position = position;
 }
 
-void SoundMixer::Mix(std::span<Voice* const> voices, float masterGain, std::span<float> out) const {
+void SoundMixer::Mix(std::span<Voice* const> voices, float masterGain, std::span<float> out,
+                     Limiter* limiter) const {
     std::fill(out.begin(), out.end(), 0.0f);
     const float master = masterGain == masterGain ? std::max(masterGain, 0.0f) : 0.0f;
     for (Voice* voice : voices) {
@@ -85,6 +88,7 @@ void SoundMixer::Mix(std::span<Voice* const> voices, float masterGain, std::span
             MixVoice(*voice, gain, out);
         }
     }
+    if (limiter) limiter->Process(out);
     for (float& sample : out) sample = std::clamp(sample, -1.0f, 1.0f);
 }
 

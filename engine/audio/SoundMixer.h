@@ -6,6 +6,10 @@
 #include "engine/audio/Voice.h"
 
 namespace engine {
+class Limiter;
+}
+
+namespace engine {
 
 // Mixes voices into the stereo float stream the device plays. Pure: it owns nothing and
 // touches only the voices it is given, so it is tested on its buffer.
@@ -21,8 +25,10 @@ public:
     // Overwrites `out` (interleaved stereo, out.size() / 2 frames) with the sum of every
     // audible voice at volume × masterGain, resampled to the output rate by pitch, and
     // advances the voices by as many frames. Mono plays on both sides; of more than two
-    // channels the first two are used. The result is clipped to [-1, 1].
-    void Mix(std::span<Voice* const> voices, float masterGain, std::span<float> out) const;
+    // channels the first two are used. The sum goes through `limiter` when there is one, then
+    // is clipped to [-1, 1].
+    void Mix(std::span<Voice* const> voices, float masterGain, std::span<float> out,
+             Limiter* limiter = nullptr) const;
 
     // Advances the voices by `frames` output frames exactly as Mix would, producing nothing:
     // how time passes for sound when no device listens.

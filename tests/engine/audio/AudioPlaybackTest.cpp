@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,7 +9,9 @@
 
 #include "engine/Log.h"
 #include "engine/audio/AudioPlayback.h"
+#include "engine/audio/Limiter.h"
 #include "engine/platform/audio/AudioOutput.h"
+#include "engine/testing/Testing.h"
 #include "tests/engine/audio/LogMatch.h"
 
 using engine::AudioClip;
@@ -146,4 +150,45 @@ TEST(AudioOutput, WritesTheMixToTheDiskDriver) {
     for (size_t i = 0; i < AudioPlayback::kTargetQueuedFrames * 2; ++i)
         ASSERT_NEAR(samples[first + i], 0.125f, 1e-6f) << i;
     std::filesystem::remove(file);
+}
+
+// Every shipped sound at once, and the pickup over the music as a player hears it most: the
+// limiter keeps each sum below full scale, where the plain sum clipped.
+TEST(AudioPlayback, NoSumOfTheShippedSoundsClips) {
+    const auto folder = engine::testing::World::SourceRoot() / "content/sounds";
+    std::vector<std::shared_ptr<AudioClip>> all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (auto clip = AudioClip::LoadFile(entry.path())) all.push_back(clip);
+    ASSERT_GE(all.size(), 10u);
+    const auto named = [&](const std::string& file) {
+        for (const auto& clip : all)
+            if (std::filesystem::path(clip->Name()).filename() == file) return clip;
+        return std::shared_ptr<AudioClip>();
+    };
+    ASSERT_TRUE(named("pickup.wav") && named("bg_music_1.ogg"));
+    for (const auto& sounds : {std::vector{named("bg_music_1.ogg"), named("pickup.wav")}, all}) {
+        SCOPED_TRACE(sounds.size());
+        std::vector<Voice> playing(sounds.size());
+        std::vector<Voice*> voices;
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            playing[i].clip = sounds[i];
+            playing[i].Start();
+            voices.push_back(&playing[i]);
+        }
+        FakeDevice::State device;
+        AudioPlayback playback;
+        playback.SetDevice(std::make_unique<FakeDevice>(device));
+        for (int frame = 0; frame < 60 * 4; ++frame) {
+            playback.Update(1.0 / 60.0, voices, 1.0f);
+            device.played = device.queued.size() / 2;
+        }
+        ASSERT_GT(device.queued.size(), 48000u * 2 * 3);
+        const size_t clipped = std::count_if(device.queued.begin(), device.queued.end(),
+                                             [](float v) { return std::fabs(v) >= 1.0f; });
+        EXPECT_EQ(clipped, 0u);
+        const float loudest =
+            *std::max_element(device.queued.begin(), device.queued.end(),
+                              [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+        EXPECT_LE(std::fabs(loudest), engine::Limiter::kCeiling + 1e-6f);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/audio/Limiter.h"
 #include "engine/audio/SoundMixer.h"
 #include "tests/engine/audio/LogMatch.h"
 
@@ -165,6 +166,27 @@ TEST(SoundMixer, VoiceWithoutAClipNeverPlays) {
     voice.clip = ConstantClip(0.5f, 0);
     voice.Start();
     EXPECT_FALSE(voice.playing);
+}
+
+TEST(Limiter, QuietSoundPassesLoudSumsStayBelowFullScaleAndTheGainRecovers) {
+    engine::Limiter limiter(48000, 0.25f);
+    std::vector<float> quiet(2 * 4800, 0.5f);
+    limiter.Process(quiet);
+    for (float v : quiet) ASSERT_EQ(v, 0.5f);
+
+    // Two full-scale sounds at once: 2.0 comes out at the ceiling, never at 1.
+    std::vector<float> loud(2 * 4800);
+    for (size_t i = 0; i < loud.size(); ++i) loud[i] = (i / 2) % 2 ? 2.0f : -1.5f;
+    limiter.Process(loud);
+    for (float v : loud) ASSERT_LE(std::fabs(v), engine::Limiter::kCeiling + 1e-6f);
+    EXPECT_NEAR(std::fabs(loud[2]), engine::Limiter::kCeiling, 1e-6f);
+
+    // Quiet again: back close to full gain after a second, never over the ceiling on the way.
+    std::vector<float> after(2 * 48000, 0.9f);
+    limiter.Process(after);
+    EXPECT_LT(after[0], 0.9f * 0.5f);
+    EXPECT_NEAR(after.back(), 0.9f, 0.9f * 0.02f);
+    for (float v : after) ASSERT_LE(v, engine::Limiter::kCeiling);
 }
 
 TEST(AudioMixer, MasterVolumeIsExposedInDecibels) {
