@@ -96,6 +96,22 @@ TEST(Playthrough, AnEnemyHearsSeesChasesAndStrikesThenGoesBlindAndPatrolsAgain) 
         ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in order\n" << run.output;
         at += 1;
     }
+}
+
+// Home from the pause menu after the generator's save, then Play: the game goes on from the save
+// (the script checks what is restored), and the generator's next use saves over it.
+TEST(Playthrough, ContinuesASavedGameFromTheMenu) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("facility-continue-" + std::to_string(std::random_device{}()));
+    const GameRun run =
+        RunGame("--headless --data-dir " + data.string() + " --script " CONTINUE_SCRIPT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const size_t loaded = LineAt(run.output, "load");
+    EXPECT_NE(loaded, std::string::npos) << run.output;
+    EXPECT_NE(LineAt(run.output, "saved", loaded == std::string::npos ? 0 : loaded),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::exists(data / "zero1.dat"));
     std::filesystem::remove_all(data);
 }
 
