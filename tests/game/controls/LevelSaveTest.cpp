@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
+#include "engine/ui/Image.h"
 #include "game/facility/GeneratorInteraction.h"
 #include "game/items/Inventory.h"
 #include "game/items/QuestItem.h"
@@ -138,6 +139,26 @@ TEST_F(LevelSaveTest, TwoOfFiveTakenAndOneSlotFilledComeBackAfterAReload) {
     world.input().Tap(KeyCode::R);
     world.Step();
     EXPECT_EQ(Object("Player").transform().position(), glm::vec3(5, 0.5f, -6));
+}
+
+// The save restore adds its items through the inventory, so a window already shown draws them.
+TEST_F(LevelSaveTest, RestoredItemsAppearInAWindowAlreadyShown) {
+    std::string level = kLevel;
+    const std::string last = "]}";
+    level.insert(level.rfind(last), R"(,
+  {"name": "Window", "components": [{"type": "InventoryWindow", "targetInventory": "Player"}],
+   "children": [{"name": "Slot0", "components": [{"type": "Image"}]},
+                {"name": "Slot1", "components": [{"type": "Image"}]}]})");
+    ASSERT_TRUE(world.LoadScene(level, "Game"));
+    world.Step();
+    ASSERT_EQ(Object("Window/Slot0").GetComponent<engine::Image>()->color, glm::vec4(0.0f));
+    SaveData saved;
+    saved.InventoryItems = {{"Cell", ItemType::Energy}};
+    ASSERT_EQ(SaveFile::Write(Saves::SaveFilePath(), saved), "");
+    Saves::Instanse->Load();
+    ASSERT_EQ(Held(), saved.InventoryItems);
+    EXPECT_EQ(Object("Window/Slot0").GetComponent<engine::Image>()->color, glm::vec4(1.0f));
+    EXPECT_EQ(Object("Window/Slot1").GetComponent<engine::Image>()->color, glm::vec4(0.0f));
 }
 
 // Space in the menu (or after the ending, back in the menu) finds no level to read; the save of

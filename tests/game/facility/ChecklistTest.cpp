@@ -53,6 +53,16 @@ TEST(Checklist, TwoSlotsOfOneKindOneFilledTicksTheFirstRowOfThatKind) {
                                      "RowBeltSlot", "Card1", "Card2", "Card3", "FindGenerator*"}));
 }
 
+TEST(Checklist, TwoSlotsOfOneKindBothFilledTickBothRowsOfThatKind) {
+    FacilityLevel level;
+    level.Load();
+    level.Give("Gear", ItemType::SmallGear);
+    level.Give("Gear", ItemType::SmallGear);
+    GeneratorInteraction::Instance->InputItemToGenerator();
+    EXPECT_EQ(Shown(level), (Strings{"RowEnergySlot", "RowGearSlotA*", "RowGearSlotB*",
+                                     "RowBeltSlot", "Card1", "Card2", "Card3", "FindGenerator*"}));
+}
+
 TEST(Checklist, ACardIsTickedOnlyAtTheNextRecalculationAndStaysTicked) {
     FacilityLevel level;
     level.Load();

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/testing/Testing.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/flow/LevelLoader.h"
@@ -30,7 +31,9 @@ protected:
              "children": [{"name": "Buttons"}, {"name": "Loading", "active": false,
                            "children": [{"name": "Bar", "components": [{"type": "Slider"}]}]},
                           {"name": "Error", "active": false, "components": [{"type": "Text"}]}]},
-            {"name": "SaveKeeper", "components": [{"type": "Saves"}]}]})");
+            {"name": "SaveKeeper", "components": [{"type": "Saves"}]},
+            {"name": "Restart", "active": false, "components": [{"type": "RestartButton"},
+              {"type": "Button", "onClick": [{"target": "Menu", "method": "LoadLvl", "argument": 1}]}]}]})");
         world = std::make_unique<World>(root);
         EXPECT_TRUE(world->LoadSceneFile("Menu"));
     }
@@ -100,6 +103,25 @@ TEST_F(Flow, PlayGameLoadsTheNextSceneAndRunsAtNormalSpeed) {
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     world->Step();
     EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Game");
+}
+
+// At start the restart button drops the handlers code gave it, keeps the scene's, and deletes
+// the save on each click.
+TEST_F(Flow, TheRestartButtonDeletesTheSaveKeepingOnlyTheScenesHandlers) {
+    auto* restart = world->FindIncludingInactive("Restart");
+    auto* button = restart->GetComponent<engine::Button>();
+    int earlier = 0;
+    button->onClick.AddListener([&earlier] { ++earlier; });
+    restart->SetActive(true);
+    world->Step();
+    std::ofstream(Saves::SaveFilePath()) << "old";
+    world->log().Clear();
+    button->onClick.Invoke();
+    EXPECT_EQ(earlier, 0) << "the handler code added earlier is gone";
+    EXPECT_FALSE(std::filesystem::exists(Saves::SaveFilePath()));
+    EXPECT_TRUE(world->Find("Menu/Loading")) << "the scene's handler still runs";
+    button->onClick.Invoke();
+    EXPECT_EQ(world->log().Texts(), (std::vector<std::string>{"file deleted", "file doesnt exist"}));
 }
 
 TEST_F(Flow, RestartGameDeletesTheSaveBeforeLoading) {

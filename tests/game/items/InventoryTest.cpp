@@ -179,6 +179,21 @@ TEST_F(LookRay, RefusedLocksReportTheRequiredCardAndOtherKindsStaySilent) {
     }
 }
 
+TEST_F(LookRay, ClearingADoorOrCraneSelectionAloneHidesTheButton) {
+    for (const char* tag : {"doorlock", "cranecomputer"}) {
+        SCOPED_TRACE(tag);
+        SetUp();
+        Load(R"({"name": "Lock", "tag": ")" + std::string(tag) +
+             R"(", "position": [0, 1, 2], "components": [
+               {"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}, {"type": "test.FakeLock"}]})");
+        ASSERT_TRUE(inventory().IsItemInteraction);
+        ASSERT_TRUE(inventory().doorLock || inventory().computerForCrane);
+        inventory().DeactivateQuestItemsPick();
+        EXPECT_FALSE(inventory().doorLock || inventory().computerForCrane);
+        EXPECT_FALSE(inventory().IsItemInteraction);
+    }
+}
+
 TEST_F(LookRay, PickupButtonRunsTheUseActionAndIKeyTogglesTheWindow) {
     Load(QuestItemAt("A", kAhead));
     Object("Canvas/Pickup").GetComponent<engine::Button>()->onClick.Invoke();

@@ -80,6 +80,19 @@ TEST_F(Tables, FirstMatchWinsWithinATableAndAcrossTablesOfOneId) {
     EXPECT_EQ(manager.GetText("Later"), "from the second table");
 }
 
+TEST_F(Tables, TheNewestManagerIsTheOneAskedAndItsTablesAnswer) {
+    World world(content.root);
+    engine::Application::SetLanguageOverride(std::string("en"));
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [
+        {"name": "Old", "components": [{"type": "LocalizationManager", "languageFiles": ["lang/en.xml"]}]},
+        {"name": "New", "components": [{"type": "LocalizationManager", "languageFiles": ["lang/en2.xml"]}]}]})"));
+    ASSERT_TRUE(LocalizationManager::Instance);
+    EXPECT_EQ(LocalizationManager::Instance.get(),
+              world.Find("New")->GetComponent<LocalizationManager>());
+    EXPECT_EQ(LocalizationManager::Instance->GetText("Hello"), "Hello again");
+    EXPECT_EQ(LocalizationManager::Instance->GetText("Only0"), "Undefined");
+}
+
 TEST_F(Tables, NoTableForTheLanguageGivesUndefined) {
     World world(content.root);
     const LocalizationManager& manager = Load(world, "ru", R"("lang/en.xml")");
