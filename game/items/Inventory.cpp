@@ -8,6 +8,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/items/NotImplementedException.h"
 #include "game/items/QuestItem.h"
 #include "game/localization/LocalizationManager.h"
@@ -19,6 +21,7 @@ void Inventory::Reflect(engine::Reflector<Inventory>& r) {
     r.Field("PickupButton", &Inventory::PickupButton)
         .Field("InventoryWindow", &Inventory::InventoryWindow)
         .Field("PlayerCamera", &Inventory::PlayerCamera)
+        .Field("FocusDot", &Inventory::FocusDot)
         .Field("inventioryMaxSize", &Inventory::inventioryMaxSize)
         .Field("Energy", &Inventory::Energy)
         .Field("SmallGear", &Inventory::SmallGear)
@@ -71,6 +74,14 @@ void Inventory::Update() {
         Interaction();
     CheckIfCanTakeQuestItem();
     if (PickupButton) PickupButton->SetActive(IsItemInteraction);
+    ShowFocus();
+}
+
+void Inventory::ShowFocus() const {
+    if (!FocusDot) return;
+    FocusDot->color = IsItemInteraction ? glm::vec4(1.0f, 0.85f, 0.3f, 1.0f) : glm::vec4(1, 1, 1, 0.45f);
+    const float size = IsItemInteraction ? 16.0f : 8.0f;
+    FocusDot->rectTransform().sizeDelta = {size, size};
 }
 
 void Inventory::AddItem(std::shared_ptr<InventoryItem> item) {

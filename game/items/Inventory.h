@@ -17,6 +17,7 @@
 namespace engine {
 class Camera;
 class GameObject;
+class Image;
 }  // namespace engine
 
 class NotificationHUDManager;
@@ -45,6 +46,9 @@ public:
     engine::Ref<engine::GameObject> PickupButton;     // shown while a target is selected
     engine::Ref<engine::GameObject> InventoryWindow;  // toggled by I
     engine::Ref<engine::Camera> PlayerCamera;         // origin and direction of the look ray
+    // A small dot at the screen's centre, larger and brighter while the look ray is on
+    // something usable; optional.
+    engine::Ref<engine::Image> FocusDot;
     // True while a target is selected; drives the pick-up button.
     bool IsItemInteraction = false;
     // The four selections, each empty or one target.
@@ -93,6 +97,7 @@ private:
     void OnDestroy() override;
 
     void Notify(const std::string& text) const;
+    void ShowFocus() const;
     // The refusal text of a lock that requires `card`; empty for a kind that is not a card.
     static std::string AccessRefusalKey(ItemType card);
 

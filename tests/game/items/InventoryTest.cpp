@@ -1,6 +1,8 @@
 #include "ItemsFixture.h"
 #include "engine/Outline.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "game/items/QuestItem.h"
 
 namespace {
@@ -177,6 +179,18 @@ TEST_F(LookRay, RefusedLocksReportTheRequiredCardAndOtherKindsStaySilent) {
         EXPECT_EQ(Object("Lock").GetComponent<test::FakeLock>()->uses, 1);
         EXPECT_EQ(Notifications(), c.shown);
     }
+}
+
+TEST_F(LookRay, TheFocusDotGrowsAndBrightensWhileTheRayIsOnSomethingUsable) {
+    Load(QuestItemAt("A", kAhead) + R"(, {"name": "Dot", "components": [{"type": "Image"}]})",
+         R"(, "FocusDot": "Dot")");
+    auto* dot = Object("Dot").GetComponent<engine::Image>();
+    const glm::vec4 on = dot->color;
+    EXPECT_EQ(dot->rectTransform().sizeDelta, glm::vec2(16, 16));
+    Look(90);
+    world->Step();
+    EXPECT_NE(dot->color, on);
+    EXPECT_EQ(dot->rectTransform().sizeDelta, glm::vec2(8, 8));
 }
 
 TEST_F(LookRay, ClearingADoorOrCraneSelectionAloneHidesTheButton) {
