@@ -81,7 +81,7 @@ void CheckListController::SetTick(ChecklistItem& row, bool on) const {
                            "\": Toggle is not set");
         return;
     }
-    row.Toggle->SetIsOn(on);
+    row.ShowDone(on);
 }
 
 void CheckListController::Reflect(engine::Reflector<CheckListController>& r) {

@@ -13,4 +13,10 @@ public:
     // kind one card to find.
     ::ItemType ItemType{};
     engine::Ref<engine::Toggle> Toggle;
+    // The opacity of a done row (through a canvas group on the row), so the list stays light
+    // over the view; 1 leaves it as it is.
+    float doneAlpha = 1.0f;
+
+    // Ticks or clears the row and fades it accordingly.
+    void ShowDone(bool done);
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "FacilityLevel.h"
+#include "engine/testing/Testing.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Toggle.h"
 #include "game/facility/CheckListController.h"
 #include "game/facility/GeneratorInteraction.h"
@@ -78,6 +80,23 @@ TEST(Checklist, ACardIsTickedOnlyAtTheNextRecalculationAndStaysTicked) {
     Recalculate();
     EXPECT_EQ(Shown(level), (Strings{"RowEnergySlot", "RowGearSlotA", "RowGearSlotB", "RowBeltSlot",
                                      "Card1", "Card2", "Card3*", "FindGenerator*"}));
+}
+
+TEST(Checklist, DoneRowsFadeSoTheListStaysLightOverTheView) {
+    engine::testing::World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [
+        {"name": "SaveSystem", "components": [{"type": "Saves"}]},
+        {"name": "List", "components": [{"type": "CheckListController", "ChecklistItems": ["List/G", "List/B"]}],
+         "children": [
+          {"name": "G", "components": [{"type": "Toggle", "isOn": false}, {"type": "CanvasGroup"},
+            {"type": "ChecklistItem", "ItemType": 11, "Toggle": "List/G", "doneAlpha": 0.3}]},
+          {"name": "B", "components": [{"type": "Toggle", "isOn": false}, {"type": "CanvasGroup"},
+            {"type": "ChecklistItem", "ItemType": 4, "Toggle": "List/B", "doneAlpha": 0.3}]}]}]})"));
+    world.Step();
+    Saves::Instanse->saveData.IsNeedMessageGenerator = false;
+    Recalculate();
+    EXPECT_FLOAT_EQ(world.Find("List/G")->GetComponent<engine::CanvasGroup>()->alpha, 0.3f);
+    EXPECT_FLOAT_EQ(world.Find("List/B")->GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
 }
 
 TEST(Checklist, RecalculatingAgainGivesTheSameTicks) {
