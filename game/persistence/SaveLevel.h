@@ -55,4 +55,7 @@ public:
     // hidden, the filled generator slots restored, the checklist recalculated.
     virtual void LoadInventory(const SaveData& record) = 0;
     virtual void RecalculatingCheckList() = 0;
+    // Tells the player, on screen, the text of a language key ("SaveFailed", "SaveSetAside"):
+    // the log alone is not seen on a phone.
+    virtual void Tell(const std::string& key) = 0;
 };

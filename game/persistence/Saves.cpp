@@ -74,6 +74,7 @@ void Saves::Save() {
     const std::string path = SaveFilePath();
     if (const std::string error = SaveFile::Write(path, saveData); !error.empty()) {
         engine::Log::Error("Saves: the game was not saved, the previous save stays: " + error);
+        level->Tell("SaveFailed");
         return;
     }
     engine::Log::Info("saved");
@@ -94,6 +95,7 @@ void Saves::Load() {
     }
     if (!reason.empty()) {
         KeepUnreadableSave(path, reason);
+        if (level) level->Tell("SaveSetAside");
         StartNewGame();
         return;
     }

@@ -14,6 +14,8 @@
 #include "game/items/InventoryItem.h"
 #include "game/items/QuestItem.h"
 #include "game/persistence/SaveRecord.h"
+#include "game/localization/LocalizationManager.h"
+#include "kit/NotificationHUDManager.h"
 #include "kit/PlayerCharacterController.h"
 
 std::optional<std::vector<InventoryItemObject>> GameSaveLevel::GetConvertedItemsList() const {
@@ -86,6 +88,13 @@ void GameSaveLevel::LoadInventory(const SaveData& record) {
         GeneratorInteraction::Instance->InitializeInteractiveItemsOnLoad(record.GeneratorItems);
     else
         RecalculatingCheckList();
+}
+
+void GameSaveLevel::Tell(const std::string& key) {
+    auto* notifications = engine::FindObjectOfType<NotificationHUDManager>();
+    if (!notifications) return;
+    const LocalizationManager* texts = LocalizationManager::Instance.get();
+    notifications->CreateNotification(texts ? texts->GetText(key) : LocalizationManager::kUndefined);
 }
 
 void GameSaveLevel::RecalculatingCheckList() {

@@ -25,4 +25,6 @@ public:
     // generator, or here when the level has none.
     void LoadInventory(const SaveData& record) override;
     void RecalculatingCheckList() override;
+    // As a notification of the scene's notification list, in the player's language.
+    void Tell(const std::string& key) override;
 };

@@ -53,12 +53,14 @@ public:
     }
     void LoadInventory(const SaveData& record) override { applied.push_back(record); }
     void RecalculatingCheckList() override { ++recalculations; }
+    void Tell(const std::string& key) override { told.push_back(key); }
 
     std::optional<std::vector<InventoryItemObject>> held = std::vector<InventoryItemObject>{};
     std::vector<SaveData> applied;
     int recalculations = 0;
     float killHeight = -100.0f;
     std::string cannotSave;
+    std::vector<std::string> told;
 
 private:
     std::vector<GameObject*> Children(std::string_view parent) const {
@@ -319,6 +321,8 @@ TEST_F(SavesTest, AnUnreadableSaveIsKeptAsideAndANewGameStarts) {
         EXPECT_EQ(saves().saveData.positions, (SavePosition{2, 0, 2}));
         EXPECT_TRUE(level.applied.empty());
         EXPECT_FALSE(world.log().Contains("load"));
+        EXPECT_EQ(level.told, std::vector<std::string>{"SaveSetAside"}) << "told on screen";
+        level.told.clear();
 
         // The first save of the new game leaves the kept copy alone.
         saves().Save();
@@ -362,6 +366,7 @@ TEST_F(SavesTest, ASaveThatCannotBeWrittenLeavesThePreviousOne) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(path()), std::string::npos) << errors[0];
     EXPECT_EQ(FileBytes(path()), before);
+    EXPECT_EQ(level.told, std::vector<std::string>{"SaveFailed"}) << "told on screen";
 }
 
 TEST_F(SavesTest, DuplicateNamesKeepTheFirstEntryAndAreReported) {
