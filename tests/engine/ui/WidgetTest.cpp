@@ -186,6 +186,27 @@ TEST_F(Widgets, ClickOnTheLabelReachesTheButtonOnce) {
     EXPECT_EQ(codeClicks, 1);
 }
 
+TEST_F(Widgets, AButtonHeldDownIsShadedUntilReleasedOrHidden) {
+    Image& image = Get<Image>("Canvas/Play");
+    const glm::vec4 normal = image.color;
+    world.input().PointerDown(-1, {300, 250});
+    world.Step();
+    EXPECT_LT(image.color.r, normal.r);
+    EXPECT_EQ(image.color.a, normal.a);
+    world.input().PointerUp(-1, {900, 900});  // released elsewhere: no click, but unshaded
+    world.Step();
+    EXPECT_EQ(image.color, normal);
+
+    world.input().PointerDown(-1, {300, 250});
+    world.Step();
+    image.gameObject().SetActive(false);
+    image.gameObject().SetActive(true);
+    EXPECT_EQ(image.color, normal);
+    world.input().PointerUp(-1, {300, 250});
+    world.Step();
+    EXPECT_EQ(image.color, normal);
+}
+
 TEST_F(Widgets, NoClickWhenReleasedElsewhereOrNotInteractable) {
     PointerProbe& receiver = Get<PointerProbe>("Receiver");
     world.input().PointerDown(-1, {300, 250});
