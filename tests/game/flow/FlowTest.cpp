@@ -124,6 +124,41 @@ TEST_F(Flow, TheRestartButtonDeletesTheSaveKeepingOnlyTheScenesHandlers) {
     EXPECT_EQ(world->log().Texts(), (std::vector<std::string>{"file deleted", "file doesnt exist"}));
 }
 
+// "New game" with a save on disk asks first; no deletes nothing, yes starts over. Without a save
+// it starts at once.
+TEST_F(Flow, NewGameAsksBeforeReplacingASave) {
+    Write("scenes/Menu.json", R"({"objects": [
+        {"name": "Menu", "components": [
+          {"type": "LevelLoader", "loadingScreen": "Menu/Loading", "buttons": "Menu/Buttons"},
+          {"type": "NewGameConfirmation", "question": "Menu/Question", "loader": "Menu"}],
+         "children": [{"name": "Buttons"}, {"name": "Loading", "active": false},
+                      {"name": "Question", "active": false}]},
+        {"name": "SaveKeeper", "components": [{"type": "Saves"}]}]})");
+    ASSERT_TRUE(world->LoadSceneFile("Menu"));
+    world->Step();
+    std::ofstream(Saves::SaveFilePath()) << "old";
+    world->Find("Menu")->SendMessage("Ask");
+    EXPECT_TRUE(world->Find("Menu/Question"));
+    EXPECT_TRUE(std::filesystem::exists(Saves::SaveFilePath()));
+    world->Find("Menu")->SendMessage("Cancel");
+    EXPECT_FALSE(world->Find("Menu/Question"));
+    EXPECT_TRUE(std::filesystem::exists(Saves::SaveFilePath()));
+    EXPECT_FALSE(world->Find("Menu/Loading"));
+
+    world->Find("Menu")->SendMessage("Ask");
+    world->Find("Menu")->SendMessage("Confirm");
+    EXPECT_FALSE(std::filesystem::exists(Saves::SaveFilePath()));
+    EXPECT_TRUE(world->Find("Menu/Loading"));
+    world->Step(4);
+    EXPECT_TRUE(world->Find("GameRoot"));
+
+    ASSERT_TRUE(world->LoadSceneFile("Menu"));
+    world->Step();
+    world->Find("Menu")->SendMessage("Ask");
+    EXPECT_FALSE(world->Find("Menu/Question")) << "no save: nothing to ask";
+    EXPECT_TRUE(world->Find("Menu/Loading"));
+}
+
 TEST_F(Flow, RestartGameDeletesTheSaveBeforeLoading) {
     std::ofstream(Saves::SaveFilePath()) << "old";
     world->Find("Menu")->SendMessage("RestartGame", 1);
