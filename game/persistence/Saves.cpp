@@ -59,7 +59,7 @@ std::string Saves::SaveFilePath() {
 }
 
 void Saves::Save() {
-    const SaveLevel* level = SaveLevel::Current();
+    SaveLevel* const level = SaveLevel::Current();
     const std::string refused = level ? level->CannotSave() : "no level is installed";
     if (!refused.empty()) {
         engine::Log::Warning("Saves: the game was not saved, there is no level here (" + refused +
