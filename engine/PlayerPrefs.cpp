@@ -9,6 +9,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/files/FileReplace.h"
 
 namespace engine {
 namespace {
@@ -50,23 +51,21 @@ Store& Ready() {
     return store;
 }
 
-// Written whole through a temporary file so a crash never leaves half a file behind.
+// Written whole through a temporary file, so a crash or a full disk never leaves half a file
+// or an empty one behind: the old preferences stay unless the new ones are safely in place.
 void Persist(Store& store) {
     const std::filesystem::path file = *store.file;
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    const std::filesystem::path temp = file.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << store.values.dump(2) << "\n";
-        if (!out) {
-            Log::Error("Preferences cannot be written to " + temp.string());
-            return;
-        }
-    }
-    std::filesystem::rename(temp, file, error);
-    if (error)
-        Log::Error("Preferences cannot be saved to " + file.string() + ": " + error.message());
+    const std::string text = store.values.dump(2) + "\n";
+    const FileReplaceResult written = ReplaceFile(
+        file.string(), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+        "preferences");
+    if (!written.replaced)
+        Log::Error("Preferences were not saved, the previous ones stay: " + written.error);
+    else if (!written.error.empty())
+        Log::Warning("Preferences were saved, but a power cut could still undo it: " +
+                     written.error);
 }
 
 template <typename T>

@@ -61,10 +61,14 @@ int Write(const std::string& in, const std::string& out) {
         std::fprintf(stderr, "facility-save: %s: %s\n", in.c_str(), error.c_str());
         return 1;
     }
-    if (const std::string error = SaveFile::Write(out, record); !error.empty()) {
-        std::fprintf(stderr, "facility-save: %s\n", error.c_str());
+    const SaveFile::WriteResult written = SaveFile::Write(out, record);
+    if (!written.replaced) {
+        std::fprintf(stderr, "facility-save: %s\n", written.error.c_str());
         return 1;
     }
+    // The file is in place; only its folder could not be flushed.
+    if (!written.error.empty())
+        std::fprintf(stderr, "facility-save: warning: %s\n", written.error.c_str());
     return 0;
 }
 

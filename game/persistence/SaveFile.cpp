@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/files/FileReplace.h"
 #include "game/persistence/NrbfGraph.h"
 #include "game/persistence/SaveFileWriter.h"
 
@@ -15,37 +16,6 @@ namespace {
 
 std::string Failure(const std::string& path, const std::string& what) {
     return path + ": " + what + " (" + std::strerror(errno) + ")";
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// A rename is durable only once the folder that holds the names is flushed too.
-std::string SyncFolder(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Failure(folder, "cannot open the folder to flush it");
-    const bool ok = ::fsync(fd) == 0;
-    const std::string error = ok ? "" : Failure(folder, "cannot flush the folder");
-    ::close(fd);
-    return error;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -83,46 +53,36 @@ std::string UnreadableText(const SaveData& data) {
 }
 
 template <typename Record>
-std::string WriteRecord(const std::string& path, const Record& record) {
+SaveFile::WriteResult WriteRecord(const std::string& path, const Record& record) {
     if (const std::string what = UnreadableText(record); !what.empty())
-        return path + ": not saved: " + what + " is not valid UTF-8, so the save could not be read";
+        return {false, path + ": not saved: " + what +
+                           " is not valid UTF-8, so the save could not be read"};
     return SaveFile::WriteBytes(path, SaveFileWriter::Write(record));
 }
 
 }  // namespace
 
-std::string SaveFile::Write(const std::string& path, const SaveData& data) {
+SaveFile::WriteResult SaveFile::Write(const std::string& path, const SaveData& data) {
     return WriteRecord(path, data);
 }
 
-std::string SaveFile::Write(const std::string& path, const SaveRecord& record) {
+SaveFile::WriteResult SaveFile::Write(const std::string& path, const SaveRecord& record) {
     return WriteRecord(path, record);
 }
 
-std::string SaveFile::WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    // One fixed temporary name: a save interrupted by a crash leaves at most this one file,
-    // and the next save reuses it.
-    const std::string temporary = path + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return Failure(temporary, "cannot create the temporary save file");
-    std::string error;
-    if (!WriteAll(fd, bytes.data(), bytes.size()))
-        error = Failure(temporary, "cannot write the save");
-    else if (::fsync(fd) != 0)
-        error = Failure(temporary, "cannot flush the save to disk");
-    if (::close(fd) != 0 && error.empty()) error = Failure(temporary, "cannot close the save");
-    if (error.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
-        error = Failure(path, "cannot replace the save file");
-    if (!error.empty()) {
-        ::unlink(temporary.c_str());
-        return error;
-    }
-    return SyncFolder(path);
+SaveFile::WriteResult SaveFile::WriteBytes(const std::string& path,
+                                           const std::vector<uint8_t>& bytes) {
+    return engine::ReplaceFile(path, bytes, "save");
 }
 
 std::string SaveFile::ReadBytes(const std::string& path, std::vector<uint8_t>& bytes) {
+    // Checked before it is opened, and opened without blocking: a FIFO or a device planted
+    // under the save's name would otherwise hang the reader.
+    struct stat named;
+    if (::stat(path.c_str(), &named) != 0) return Failure(path, "cannot open the save file");
+    if (!S_ISREG(named.st_mode)) return path + ": not a regular file";
     std::string error;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return Failure(path, "cannot open the save file");
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -180,7 +140,7 @@ SaveFile::MoveAsideResult SaveFile::MoveAside(const std::string& path) {
                 return result;
             }
             result.movedTo = target;
-            result.error = SyncFolder(path);
+            result.error = engine::SyncFolderOf(path);
             return result;
         }
         if (errno == EEXIST) continue;
@@ -195,7 +155,7 @@ SaveFile::MoveAsideResult SaveFile::MoveAside(const std::string& path) {
             return result;
         }
         result.movedTo = target;
-        result.error = SyncFolder(path);
+        result.error = engine::SyncFolderOf(path);
         return result;
     }
     errno = EEXIST;

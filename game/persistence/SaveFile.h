@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/FileReplace.h"
 #include "game/persistence/SaveData.h"
 #include "game/persistence/SaveFileReader.h"
 
@@ -17,21 +18,23 @@ public:
 
     static bool Exists(const std::string& path);
 
-    // Replaces the file whole: writes a temporary file beside it, flushes it to disk and
-    // renames it over the old one, so a crash at any moment leaves the old save or the new one.
-    // Returns an empty string on success, else the reason.
-    static std::string Write(const std::string& path, const SaveData& data);
+    using WriteResult = engine::FileReplaceResult;
+    // Replaces the file whole (engine::ReplaceFile): a crash or a full disk at any moment
+    // leaves the old save or the new one, and nothing planted under a temporary name is
+    // followed. `replaced` tells whether the new save is in place, also when the folder could
+    // not be flushed after the rename.
+    static WriteResult Write(const std::string& path, const SaveData& data);
     // The same for any record the serializer can hold (the save tool writes these).
-    static std::string Write(const std::string& path, const SaveRecord& record);
+    static WriteResult Write(const std::string& path, const SaveRecord& record);
     // The same for bytes already encoded.
-    static std::string WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+    static WriteResult WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
     // The game's record in the file, or an error "PATH: reason".
     static SaveReadResult Read(const std::string& path);
     // Every record the serializer reads, with why the game could not hold it ("PATH: reason").
     static SaveRecordReadResult ReadRecord(const std::string& path);
-    // The file's bytes, refusing anything but a regular file of a save's size; returns an
-    // empty string on success, else "PATH: reason".
+    // The file's bytes, refusing anything but a regular file of a save's size (checked before
+    // opening, so a FIFO never blocks); returns an empty string on success, else "PATH: reason".
     static std::string ReadBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
     struct MoveAsideResult {

@@ -72,16 +72,29 @@ void Saves::Save() {
     if (const engine::GameObject* player = level->InventoryOwner())
         PostPositon(player->transform().position());
     const std::string path = SaveFilePath();
-    if (const std::string error = SaveFile::Write(path, saveData); !error.empty()) {
-        engine::Log::Error("Saves: the game was not saved, the previous save stays: " + error);
+    if (!unkeptSave.empty()) {
+        engine::Log::Error("Saves: the game was not saved: " + unkeptSave +
+                           " holds an unreadable save that could not be set aside, and saving "
+                           "would destroy it; this game is kept in memory only");
+        level->Tell("SaveNotKept");
+        return;
+    }
+    const SaveFile::WriteResult written = SaveFile::Write(path, saveData);
+    if (!written.replaced) {
+        engine::Log::Error("Saves: the game was not saved, the previous save stays: " +
+                           written.error);
         level->Tell("SaveFailed");
         return;
     }
+    if (!written.error.empty())
+        engine::Log::Warning("Saves: the game was saved, but a power cut could still undo it: " +
+                             written.error);
     engine::Log::Info("saved");
 }
 
 void Saves::Load() {
     const std::string path = SaveFilePath();
+    unkeptSave.clear();
     if (!SaveFile::Exists(path)) {
         StartNewGame();
         return;
@@ -144,12 +157,25 @@ void Saves::KeepUnreadableSave(const std::string& path, const std::string& reaso
     if (!moved.movedTo.empty())
         engine::Log::Warning("Saves: the unreadable save is kept as " + moved.movedTo);
     if (!moved.error.empty()) engine::Log::Error("Saves: " + moved.error);
+    if (!moved.movedTo.empty()) return;
+    // Still under the save's name: the new game must not write over it.
+    unkeptSave = path;
+    engine::Log::Error("Saves: " + path +
+                       " stays where it is and is not written over; this game is kept in "
+                       "memory only and will not be saved");
+    if (SaveLevel* level = SaveLevel::Current()) level->Tell("SaveNotKept");
 }
 
 void Saves::DeleteSaveFile() {
     const std::string path = SaveFilePath();
     if (!SaveFile::Exists(path)) {
         engine::Log::Info("file doesnt exist");
+        return;
+    }
+    if (!unkeptSave.empty()) {
+        engine::Log::Warning("Saves: " + path +
+                             " is an unreadable save of an earlier game, not this one's; it is "
+                             "left in place");
         return;
     }
     std::error_code error;

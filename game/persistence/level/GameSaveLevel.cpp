@@ -13,8 +13,8 @@
 #include "game/items/Inventory.h"
 #include "game/items/InventoryItem.h"
 #include "game/items/QuestItem.h"
-#include "game/persistence/SaveRecord.h"
 #include "game/localization/LocalizationManager.h"
+#include "game/persistence/SaveRecord.h"
 #include "kit/NotificationHUDManager.h"
 #include "kit/PlayerCharacterController.h"
 

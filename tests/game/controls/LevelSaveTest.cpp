@@ -222,7 +222,7 @@ TEST_F(LevelSaveTest, ASaveTheLevelCannotTakeIsKeptAsideAndNothingOfItApplied) {
     bad.GeneratorItems.Set("SlotBelt", true);
     bad.positions = {9, 9, 9};
     std::filesystem::create_directories(std::filesystem::path(Saves::SaveFilePath()).parent_path());
-    ASSERT_EQ(SaveFile::Write(Saves::SaveFilePath(), bad), "");
+    ASSERT_EQ(SaveFile::Write(Saves::SaveFilePath(), bad).error, "");
 
     StartLevel();
     EXPECT_TRUE(Held().empty());

@@ -184,7 +184,7 @@ TEST(Generator, LoadingASaveWithEverySlotFilledFillsThemWithoutTheCutScene) {
     saved.GeneratorItems.Set("GearSlotB", true);
     saved.GeneratorItems.Set("BeltSlot", true);
     level.Load(false);
-    ASSERT_EQ(SaveFile::Write(level.SavePath(), saved), "");
+    ASSERT_EQ(SaveFile::Write(level.SavePath(), saved).error, "");
 
     Saves::Instanse->Load();
     level.world().Step(3);

@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <random>
+#include <set>
 
 #include "game/persistence/SaveFile.h"
 #include "tests/game/persistence/SaveTestSupport.h"
+#include "tests/support/FaultyDisk.h"
 
 using namespace savetest;
 
@@ -22,8 +26,8 @@ TEST(SaveFile, WriteReplacesTheFileAndLeavesNothingElse) {
     TempDir dir;
     const std::string path = SaveFile::PathIn(dir.Path());
     EXPECT_FALSE(SaveFile::Exists(path));
-    ASSERT_EQ(SaveFile::Write(path, SaveData{}), "");
-    ASSERT_EQ(SaveFile::Write(path, MidGame()), "");
+    ASSERT_EQ(SaveFile::Write(path, SaveData{}).error, "");
+    ASSERT_EQ(SaveFile::Write(path, MidGame()).error, "");
     const SaveReadResult result = SaveFile::Read(path);
     ASSERT_TRUE(result) << result.error;
     EXPECT_TRUE(SameRecord(*result.data, MidGame()));
@@ -38,7 +42,7 @@ TEST(SaveFile, WriteReplacesTheFileAndLeavesNothingElse) {
 TEST(SaveFile, FailuresNameThePathAndTheReason) {
     TempDir dir;
     const std::string missingFolder = dir.File("no-such-folder") + "/zero1.dat";
-    const std::string writeError = SaveFile::Write(missingFolder, MidGame());
+    const std::string writeError = SaveFile::Write(missingFolder, MidGame()).error;
     EXPECT_NE(writeError.find(dir.File("no-such-folder")), std::string::npos) << writeError;
     EXPECT_NE(writeError.find("No such file"), std::string::npos) << writeError;
 
@@ -94,7 +98,7 @@ TEST(SaveFile, KilledWhileSavingLeavesTheOldSaveOrTheNew) {
     SaveData b = MidGame();
     b.InventoryItems.push_back({"Access card", ItemType::AccessCardLevel2});
     for (int i = 0; i < 30; ++i) b.QuestItems.Add("extra " + std::to_string(i), true);
-    ASSERT_EQ(SaveFile::Write(path, a), "");
+    ASSERT_EQ(SaveFile::Write(path, a).error, "");
 
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delay(0, 3000);
@@ -103,7 +107,7 @@ TEST(SaveFile, KilledWhileSavingLeavesTheOldSaveOrTheNew) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (int i = 0;; ++i)
-                if (!SaveFile::Write(path, i % 2 ? a : b).empty()) ::_exit(1);
+                if (!SaveFile::Write(path, i % 2 ? a : b).ok()) ::_exit(1);
         }
         ::usleep(static_cast<useconds_t>(delay(random)));
         ::kill(child, SIGKILL);
@@ -124,14 +128,128 @@ namespace {
 TEST(SaveFile, TextThatCouldNotBeReadBackIsNotSaved) {
     TempDir dir;
     const std::string path = SaveFile::PathIn(dir.Path());
-    ASSERT_EQ(SaveFile::Write(path, MidGame()), "");
+    ASSERT_EQ(SaveFile::Write(path, MidGame()).error, "");
     SaveData bad = MidGame();
     bad.GeneratorItems.Add("Slot\xff", true);
-    const std::string error = SaveFile::Write(path, bad);
+    const std::string error = SaveFile::Write(path, bad).error;
     EXPECT_NE(error.find("a GeneratorItems key is not valid UTF-8"), std::string::npos) << error;
     const SaveReadResult kept = SaveFile::Read(path);
     ASSERT_TRUE(kept) << kept.error;
     EXPECT_TRUE(SameRecord(*kept.data, MidGame()));
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `check` in a child process and tells whether it passed within `seconds`; a check that
+// blocks is killed, so a hang fails the test instead of stopping it.
+bool PassesWithin(int seconds, const std::function<bool()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(check() ? 0 : 1);
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ::usleep(10000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return false;
+}
+
+// A FIFO under the save's name would block an open() for reading until a writer comes.
+TEST(SaveFile, WhatIsNotARegularFileIsRefusedWithoutOpeningIt) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.File("folder"));
+    for (const std::string& target : {std::string("fifo"), std::string("folder")}) {
+        for (const bool throughALink : {false, true}) {
+            SCOPED_TRACE(target + (throughALink ? " through a link" : ""));
+            const std::string path = SaveFile::PathIn(dir.Path());
+            std::filesystem::remove(path);
+            if (throughALink)
+                std::filesystem::create_symlink(dir.File(target), path);
+            else if (target == "fifo")
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            else
+                std::filesystem::create_directory(path);
+            EXPECT_TRUE(PassesWithin(10, [&] {
+                const SaveReadResult read = SaveFile::Read(path);
+                const SaveRecordReadResult record = SaveFile::ReadRecord(path);
+                return !read && read.error == path + ": not a regular file" && !record &&
+                       record.error == path + ": not a regular file";
+            }));
+        }
+    }
+}
+
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Links planted at temporary names are removed, never written through; a leftover of a save a
+// crash interrupted goes too.
+TEST(SaveFile, ATemporaryNameNeverFollowsOrReusesWhatIsThere) {
+    TempDir dir;
+    const std::string path = SaveFile::PathIn(dir.Path());
+    WriteText(dir.File("victim"), "precious");
+    std::filesystem::create_symlink(dir.File("victim"), path + ".tmp");
+    std::filesystem::create_symlink(dir.File("victim"), path + ".tmp-AAAAAA");
+    WriteText(path + ".tmp-leftover", "half a save");
+
+    ASSERT_EQ(SaveFile::Write(path, MidGame()).error, "");
+
+    const Bytes victim = ReadFile(dir.File("victim"));
+    EXPECT_EQ(std::string(victim.begin(), victim.end()), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    const SaveReadResult read = SaveFile::Read(path);
+    ASSERT_TRUE(read) << read.error;
+    EXPECT_TRUE(SameRecord(*read.data, MidGame()));
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"victim", "zero1.dat"}));
+}
+
+// Before the rename the old save stays whole; after it the new one is in place even when the
+// folder cannot be flushed, and the result says which.
+TEST(SaveFile, AFailingDiskLeavesTheOldSaveOrTheNewAndSaysWhich) {
+    struct Case {
+        const char* what;
+        std::optional<size_t> roomOnDisk;  // the disk fills up after this many bytes
+        bool folderSyncFails;
+        bool replaced;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"disk full at once", 0, false, false, "cannot write the save (No space left on device)"},
+        {"disk full half-way", 40, false, false, "cannot write the save (No space left on device)"},
+        {"folder cannot be flushed", std::nullopt, true, true,
+         "cannot flush the folder (Input/output error)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = SaveFile::PathIn(dir.Path());
+        ASSERT_EQ(SaveFile::Write(path, SaveData{}).error, "");
+        SaveFile::WriteResult written;
+        {
+            std::optional<faultydisk::FullDisk> full;
+            std::optional<faultydisk::FolderSyncFails> folder;
+            if (c.roomOnDisk) full.emplace("zero1.dat.tmp", *c.roomOnDisk);
+            if (c.folderSyncFails) folder.emplace();
+            written = SaveFile::Write(path, MidGame());
+        }
+        EXPECT_EQ(written.replaced, c.replaced);
+        EXPECT_NE(written.error.find(c.error), std::string::npos) << written.error;
+        const SaveReadResult read = SaveFile::Read(path);
+        ASSERT_TRUE(read) << read.error;
+        EXPECT_TRUE(SameRecord(*read.data, c.replaced ? MidGame() : SaveData{}));
+        EXPECT_EQ(Names(dir.Path()), std::set<std::string>{"zero1.dat"});
+    }
 }
 
 }  // namespace

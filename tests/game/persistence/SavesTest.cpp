@@ -14,6 +14,7 @@
 #include "game/persistence/SaveFileWriter.h"
 #include "game/persistence/SaveLevel.h"
 #include "game/persistence/Saves.h"
+#include "tests/support/FaultyDisk.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(SavesTest, ASavedPositionOutsideTheLevelIsNotAppliedAndTheRestIsKept) {
         record.InventoryItems = {{"Belt", ItemType::Belt}};
         record.isMessageAudio = false;
         record.positions = outside;
-        ASSERT_EQ(SaveFile::Write(path(), record), "");
+        ASSERT_EQ(SaveFile::Write(path(), record).error, "");
         player().transform().SetPosition({1, 2, 3});
         level.applied.clear();
         world.log().Clear();
@@ -356,17 +357,84 @@ TEST_F(SavesTest, ASaveThatCannotBeWrittenLeavesThePreviousOne) {
     saves().saveData.isMessageAudio = true;
     saves().Save();
     const auto before = FileBytes(path());
-    // The temporary file's name is taken by a folder, so the write fails.
-    std::filesystem::create_directory(path() + ".tmp");
     world.log().Clear();
     saves().saveData.isMessageAudio = false;
-    saves().Save();
+    {
+        const faultydisk::FullDisk full("zero1.dat.tmp", 10);
+        saves().Save();
+    }
     EXPECT_FALSE(world.log().Contains("saved"));
     const auto errors = world.log().Texts(engine::LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("not saved, the previous save stays"), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find(path()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("No space left"), std::string::npos) << errors[0];
     EXPECT_EQ(FileBytes(path()), before);
-    EXPECT_EQ(level.told, std::vector<std::string>{"SaveFailed"}) << "told on screen";
+    EXPECT_EQ(level.told, std::vector<std::string>{"SaveFailed"});
+}
+
+// The rename worked, so the new save is what the next load reads: the game says it saved, and
+// warns that the folder could not be flushed.
+TEST_F(SavesTest, AFolderThatCannotBeFlushedAfterTheRenameStillCountsAsSaved) {
+    saves().saveData.isMessageAudio = true;
+    saves().Save();
+    world.log().Clear();
+    saves().saveData.isMessageAudio = false;
+    {
+        const faultydisk::FolderSyncFails fails;
+        saves().Save();
+    }
+    EXPECT_TRUE(world.log().Contains("saved"));
+    EXPECT_TRUE(world.log().Texts(engine::LogLevel::Error).empty());
+    const auto warnings = world.log().Texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("the game was saved, but a power cut could still undo it"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("cannot flush the folder"), std::string::npos) << warnings[0];
+    EXPECT_FALSE(SaveFile::Read(path()).data->isMessageAudio);
+    EXPECT_TRUE(level.told.empty());
+}
+
+// An unreadable save that cannot be renamed aside (every name for a copy is taken) is still the
+// only copy of that game: the new game neither saves over it nor deletes it, and says so.
+TEST_F(SavesTest, AnUnreadableSaveThatCannotBeSetAsideIsNeverWrittenOver) {
+    WriteBytes(path(), "an unreadable save");
+    WriteBytes(path() + ".corrupt", "older");
+    for (int n = 1; n < 1000; ++n) WriteBytes(path() + ".corrupt." + std::to_string(n), "older");
+    const auto bytes = FileBytes(path());
+    world.log().Clear();
+
+    saves().Load();
+    EXPECT_TRUE(saves().saveData.isMessageAudio);
+    const auto loadErrors = world.log().Texts(engine::LogLevel::Error);
+    ASSERT_FALSE(loadErrors.empty());
+    EXPECT_NE(loadErrors.back().find("is not written over; this game is kept in memory only"),
+              std::string::npos)
+        << loadErrors.back();
+    EXPECT_EQ(level.told, std::vector<std::string>{"SaveNotKept"});
+
+    world.log().Clear();
+    saves().Save();
+    saves().DeleteSaveFile();
+    EXPECT_EQ(FileBytes(path()), bytes);
+    EXPECT_FALSE(world.log().Contains("saved"));
+    EXPECT_FALSE(world.log().Contains("file deleted"));
+    const auto errors = world.log().Texts(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(path() + " holds an unreadable save that could not be set aside"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(level.told, (std::vector<std::string>{"SaveNotKept", "SaveNotKept"}));
+
+    // Once a name for the copy is free, the next load sets the save aside and saving resumes.
+    std::filesystem::remove(path() + ".corrupt.999");
+    saves().Load();
+    EXPECT_EQ(FileBytes(path() + ".corrupt.999"), bytes);
+    world.log().Clear();
+    saves().Save();
+    EXPECT_TRUE(world.log().Contains("saved"));
+    EXPECT_TRUE(SaveFile::Read(path()));
 }
 
 TEST_F(SavesTest, DuplicateNamesKeepTheFirstEntryAndAreReported) {
