@@ -144,7 +144,11 @@ std::string JsonTypeName(const nlohmann::json& value) {
 Value ValueFromJson(const nlohmann::json& value, ReadContext& context) {
     if (value.is_null()) return Value();
     if (value.is_boolean()) return Value(value.get<bool>());
-    if (value.is_number_integer() || value.is_number_unsigned()) return Value(value.get<int>());
+    if (value.is_number_integer()) {
+        int whole = 0;
+        FieldCodec<int>::Read(value, whole, context);
+        return Value(whole);
+    }
     if (value.is_number()) return Value(value.get<float>());
     if (value.is_string()) return Value(value.get<std::string>());
     context.Fail("expected a boolean, number or string, got " + JsonTypeName(value));

@@ -16,6 +16,7 @@
 #include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/ContentError.h"
+#include "engine/ContentJson.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -57,18 +58,20 @@ struct FieldCodec<F, std::enable_if_t<std::is_same_v<F, bool>>> {
 template <typename F>
 struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>> {
     static void Read(const nlohmann::json& v, F& out, ReadContext& c) {
+        // Unsigned first: an unsigned JSON number also counts as an integer, and above the
+        // largest signed one it would read back negative.
+        if (v.is_number_unsigned()) {
+            const auto wide = v.get<unsigned long long>();
+            if (wide > static_cast<unsigned long long>(std::numeric_limits<F>::max()))
+                c.Fail("number " + v.dump() + " out of range");
+            out = static_cast<F>(wide);
+            return;
+        }
         if (v.is_number_integer()) {
             const auto wide = v.get<long long>();
             if (wide < static_cast<long long>(std::numeric_limits<F>::min()) ||
                 (wide > 0 && static_cast<unsigned long long>(wide) >
                                  static_cast<unsigned long long>(std::numeric_limits<F>::max())))
-                c.Fail("number " + v.dump() + " out of range");
-            out = static_cast<F>(wide);
-            return;
-        }
-        if (v.is_number_unsigned()) {
-            const auto wide = v.get<unsigned long long>();
-            if (wide > static_cast<unsigned long long>(std::numeric_limits<F>::max()))
                 c.Fail("number " + v.dump() + " out of range");
             out = static_cast<F>(wide);
             return;
@@ -295,12 +298,7 @@ void FieldCodec<std::shared_ptr<T>>::Read(const nlohmann::json& v, std::shared_p
                         auto asset = std::make_shared<T>();
                         ReadContext inner;
                         inner.file = assetPath;
-                        nlohmann::json doc;
-                        try {
-                            doc = nlohmann::json::parse(text);
-                        } catch (const nlohmann::json::parse_error& e) {
-                            inner.Fail(std::string("not valid JSON: ") + e.what());
-                        }
+                        const nlohmann::json doc = ParseContentJson(text, assetPath);
                         ReadReflectedObject(TypeRegistry::Instance().Plain<T>(), asset.get(), doc,
                                             inner);
                         inner.RunDeferred();

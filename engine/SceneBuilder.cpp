@@ -9,14 +9,6 @@
 
 namespace engine {
 
-nlohmann::json ParseContentJson(const std::string& text, const std::string& file) {
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw ContentError(file + ": not valid JSON: " + e.what());
-    }
-}
-
 static const std::vector<std::string> kObjectKeys = {
     "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"};
 
@@ -43,8 +35,14 @@ GameObject& SceneBuilder::BuildObject(const nlohmann::json& d, Transform* parent
         context.objectPath = parentPath;
         context.Fail("an object must be a JSON object, got " + JsonTypeName(d));
     }
-    const std::string name =
-        d.contains("name") && d["name"].is_string() ? d["name"].get<std::string>() : "GameObject";
+    if (d.contains("name") && !d["name"].is_string()) {
+        context.objectPath = parentPath;
+        context.field = "name";
+        context.Fail("the name of " +
+                     std::string(parentPath.empty() ? "a top-level object" : "a child") +
+                     " must be a string, got " + JsonTypeName(d["name"]));
+    }
+    const std::string name = d.contains("name") ? d["name"].get<std::string>() : "GameObject";
     context.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
     for (const auto& [key, value] : d.items()) {
         (void)value;

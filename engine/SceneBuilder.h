@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ContentJson.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 
@@ -42,7 +43,5 @@ private:
     ReadContext context;
     std::vector<Ref<GameObject>> created;
 };
-
-nlohmann::json ParseContentJson(const std::string& text, const std::string& file);
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ContentJson.h"
 #include "engine/Register.h"
 
 namespace engine {
@@ -34,12 +35,7 @@ glm::vec<N, float> ReadVec(const nlohmann::json& v, const std::string& where) {
 }
 
 std::shared_ptr<Mesh> ParseMeshFile(const std::string& text, const std::string& path) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw ContentError(path + ": not valid JSON: " + e.what());
-    }
+    const nlohmann::json doc = ParseContentJson(text, path);
     if (!doc.is_object() || !doc.contains("vertices") || !doc.contains("triangles") ||
         !doc["vertices"].is_array() || !doc["triangles"].is_array())
         throw ContentError(path + ": a mesh needs \"vertices\" and \"triangles\" arrays");

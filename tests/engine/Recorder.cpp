@@ -7,6 +7,7 @@ void Recorder::Reflect(engine::Reflector<Recorder>& r) {
         .Field("recordFrames", &Recorder::recordFrames)
         .Field("other", &Recorder::other)
         .Field("text", &Recorder::text)
+        .Field("received", &Recorder::received)
         .Method("Ping", &Recorder::Ping)
         .Method("Take", &Recorder::Take);
 }

@@ -186,7 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{
             "missing asset",
             R"({"objects": [{"name": "A", "components": [{"type": "test.Recorder", "text": "lang/none.xml"}]}]})",
-            "field \"test.Recorder.text\": lang/none.xml: file not found"}),
+            "field \"test.Recorder.text\": lang/none.xml: file not found"},
+        BadContent{
+            "whole number beyond every integer",
+            R"({"objects": [{"name": "A", "components": [{"type": "test.Recorder", "received": 18446744073709551615}]}]})",
+            "field \"test.Recorder.received\": number 18446744073709551615 out of range"},
+        BadContent{"name that is not a string",
+                   R"({"objects": [{"name": "A", "children": [{"name": 7, "components": [
+                       {"type": "test.Recorder", "label": 5}]}]}]})",
+                   "object \"A\", field \"name\": the name of a child must be a string, got a "
+                   "number 7"}),
     [](const auto& info) {
         std::string name = info.param.what;
         std::replace(name.begin(), name.end(), ' ', '_');
@@ -215,6 +224,58 @@ TEST(Assets, AMissingPictureShowsAsAPlaceholderWithOneWarning) {
     const auto warnings = world.log().Texts(engine::LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("sprites/none.png"), std::string::npos) << warnings[0];
+}
+
+}  // namespace
+
+namespace {
+
+std::string Nested(int depth, const std::string& open, const std::string& inner,
+                   const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+// How deep anything recurses must not be up to the file: deeply nested content is refused
+// while it is parsed, with the file named, and what is nested as deep as content goes loads.
+TEST(Scenes, ContentNestedTooDeepIsRefusedNamingTheFile) {
+    struct Case {
+        const char* what;
+        std::string scene;
+        bool loads;
+    };
+    const std::string object = R"({"name": "A", "children": [)";
+    const std::vector<Case> cases = {
+        {"children 16000 deep",
+         R"({"objects": [)" + Nested(16000, object, R"({"name": "B"})", "]}") + "]}", false},
+        {"settings 100000 deep", R"({"settings": {"a": )" + Nested(100000, "[", "", "]") + "}}",
+         false},
+        {"a field 100000 deep",
+         R"({"objects": [{"name": "A", "components": [{"type": "test.Recorder", "label": )" +
+             Nested(100000, "{\"a\": ", "1", "}") + "}]}]}",
+         false},
+        {"children 100 deep",
+         R"({"objects": [)" + Nested(100, object, R"({"name": "B"})", "]}") + "]}", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentFolder content;
+        content.Write("build.json", R"({"scenes": ["Deep"]})").Write("scenes/Deep.json", c.scene);
+        World world(content.root);
+        EXPECT_EQ(world.LoadSceneFile("Deep"), c.loads);
+        const auto errors = world.log().Texts(engine::LogLevel::Error);
+        if (c.loads) {
+            EXPECT_TRUE(errors.empty());
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("scenes/Deep.json: nested more than 256 levels deep"),
+                  std::string::npos)
+            << errors[0];
+    }
 }
 
 }  // namespace
