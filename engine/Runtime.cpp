@@ -88,7 +88,7 @@ Runtime::~Runtime() {
     mainThreadWork->Clear();
     for (Scene* scene : {active.get(), persistent.get()}) {
         const auto roots = scene->Roots();
-        for (GameObject* root : roots) DestroyNow(*root);
+        DestroyNow(roots);
     }
     loads.clear();
     scheduler.reset();
@@ -477,8 +477,10 @@ GameObject* Runtime::InstantiatePlaced(const Template& asset, Transform* parent,
     } catch (const std::exception& e) {
         Log::Error(std::string("Template not instantiated: ") + e.what());
         // Nothing of it ever lived, so no hook runs as the half-built objects go.
-        for (const Ref<GameObject>& made : builder.Created())
-            if (GameObject* o = made.get()) DestroyNow(*o);
+        std::vector<GameObject*> made;
+        for (const Ref<GameObject>& each : builder.Created())
+            if (GameObject* o = each.get()) made.push_back(o);
+        DestroyNow(made);
         return nullptr;
     }
     if (pose && !built.empty())
@@ -513,50 +515,80 @@ void Runtime::DestroyImmediate(GameObject& object) {
 }
 
 void Runtime::DestroyNow(GameObject& object) {
-    std::vector<GameObject*> all;
-    std::function<void(GameObject&)> collect = [&](GameObject& o) {
-        all.push_back(&o);
-        o.destroyQueued = true;
-        for (Transform* child : o.transform().Children()) collect(child->gameObject());
-    };
-    collect(object);
-    std::vector<Ref<Component>> components;
-    for (GameObject* o : all)
-        for (const auto& c : o->components) components.emplace_back(c.get());
-    for (const auto& ref : components)
-        if (Component* c = ref.get()) {
-            scheduler->StopAll(*c);
-            if (c->enabledCalled) Disable(*c);
-        }
-    for (const auto& ref : components)
-        if (Component* c = ref.get(); c && c->awoken) {
-            c->awoken = false;
-            if (!dynamic_cast<Transform*>(c))
-                Call(
-                    *c, [c] { c->OnDestroy(); }, "OnDestroy");
-        }
-    for (const auto& ref : components)
-        if (Component* c = ref.get()) {
-            Unlist(*c);
-            std::erase(pendingStarts, c);
-        }
+    GameObject* const one = &object;
+    DestroyNow(std::span<GameObject* const>(&one, 1));
+}
 
-    Ref<GameObject> alive(&object);
-    if (!alive) return;
-    Scene* scene = object.scene();
-    if (Transform* parent = object.transform().parent()) {
-        std::erase(parent->children, &object.transform());
-    } else if (scene) {
-        std::erase(scene->roots, &object);
+void Runtime::DestroyNow(std::span<GameObject* const> objects) {
+    // Hooks run object by object as the list gives them (each subtree parents first); the lists
+    // that hold the objects are then edited in one pass each, so tearing down a scene of many
+    // roots stays linear in its size.
+    std::vector<Ref<GameObject>> all;
+    std::unordered_set<const GameObject*> seen;
+    std::unordered_set<const Component*> dying;
+    std::vector<Ref<GameObject>> given(objects.begin(), objects.end());
+    for (const Ref<GameObject>& top : given) {
+        if (!top || seen.count(top.get())) continue;
+        const size_t first = all.size();
+        std::vector<GameObject*> stack{top.get()};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            if (!seen.insert(o).second) continue;
+            all.emplace_back(o);
+            o->destroyQueued = true;
+            const auto& children = o->transform().Children();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                stack.push_back(&(*child)->gameObject());
+        }
+        std::vector<Ref<Component>> components;
+        for (size_t i = first; i < all.size(); ++i)
+            if (GameObject* o = all[i].get())
+                for (const auto& c : o->components) components.emplace_back(c.get());
+        for (const auto& ref : components)
+            if (Component* c = ref.get()) {
+                scheduler->StopAll(*c);
+                if (c->enabledCalled) Disable(*c);
+            }
+        for (const auto& ref : components)
+            if (Component* c = ref.get(); c && c->awoken) {
+                c->awoken = false;
+                if (!dynamic_cast<Transform*>(c))
+                    Call(
+                        *c, [c] { c->OnDestroy(); }, "OnDestroy");
+            }
+        for (const auto& ref : components)
+            if (Component* c = ref.get()) {
+                Unlist(*c);
+                dying.insert(c);
+            }
     }
-    if (!scene) return;
-    std::unordered_set<const GameObject*> dead(all.begin(), all.end());
-    // Take ownership out first: destructors must not run while the list is being edited.
-    std::vector<std::unique_ptr<GameObject>> doomed;
-    for (auto& owned : scene->objects)
-        if (dead.count(owned.get())) doomed.push_back(std::move(owned));
-    std::erase(scene->objects, nullptr);
-    doomed.clear();
+    if (!pendingStarts.empty())
+        std::erase_if(pendingStarts, [&dying](Component* c) { return dying.count(c) != 0; });
+
+    // A hook may already have destroyed some of them.
+    std::unordered_set<const GameObject*> dead;
+    std::unordered_set<Transform*> parents;
+    std::unordered_set<Scene*> scenes;
+    for (const auto& ref : all)
+        if (GameObject* o = ref.get()) dead.insert(o);
+    for (const GameObject* o : dead) {
+        Transform* parent = o->transform().parent();
+        if (parent && !dead.count(&parent->gameObject())) parents.insert(parent);
+        if (o->scene()) scenes.insert(o->scene());
+    }
+    for (Transform* parent : parents)
+        std::erase_if(parent->children,
+                      [&dead](Transform* child) { return dead.count(&child->gameObject()) != 0; });
+    for (Scene* scene : scenes) {
+        std::erase_if(scene->roots, [&dead](GameObject* root) { return dead.count(root) != 0; });
+        // Take ownership out first: destructors must not run while the list is being edited.
+        std::vector<std::unique_ptr<GameObject>> doomed;
+        for (auto& owned : scene->objects)
+            if (dead.count(owned.get())) doomed.push_back(std::move(owned));
+        std::erase(scene->objects, nullptr);
+        doomed.clear();
+    }
 }
 
 void Runtime::FlushDestroyed() {
@@ -582,9 +614,7 @@ void Runtime::FlushDestroyed() {
         }
         auto objects = std::move(destroyQueue);
         destroyQueue.clear();
-        std::vector<Ref<GameObject>> refs(objects.begin(), objects.end());
-        for (const auto& ref : refs)
-            if (GameObject* o = ref.get()) DestroyNow(*o);
+        DestroyNow(objects);
     }
 }
 
@@ -669,8 +699,7 @@ std::unique_ptr<Scene> Runtime::BuildSceneFromFile(const std::string& sceneName)
 bool Runtime::ActivateLoadedScene(std::unique_ptr<Scene> scene) {
     for (Service* s : SortedServices()) s->OnSceneUnloading(*active);
     const auto roots = active->Roots();
-    for (GameObject* root : roots)
-        if (Ref<GameObject> alive(root); alive) DestroyNow(*root);
+    DestroyNow(roots);
     delayedDestroys.clear();
     active = std::move(scene);
     MakeLive(active->Roots());

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -206,6 +207,9 @@ private:
     void QueueStart(Component& component);
     void FlushDestroyed();
     void DestroyNow(GameObject& object);
+    // Tears the objects down together with everything below them, in time linear in their
+    // number.
+    void DestroyNow(std::span<GameObject* const> objects);
     GameObject* InstantiatePlaced(const Template& asset, Transform* parent,
                                   const std::pair<glm::vec3, glm::quat>* pose);
     void MakeLive(std::vector<GameObject*> roots);

@@ -50,3 +50,26 @@ void RoutineResume(benchmark::State& state) {
 BENCHMARK(RoutineResume)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// A scene switch away from a scene of N empty roots; linear in N.
+void TeardownOfManyRoots(benchmark::State& state) {
+    engine::testing::World world;
+    const auto roots = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        world.LoadScene(R"({"objects": []})", "Many");
+        for (int i = 0; i < roots; ++i) engine::GameObject::Create("R");
+        state.ResumeTiming();
+        world.LoadScene(R"({"objects": []})", "Empty");
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(TeardownOfManyRoots)
+    ->RangeMultiplier(4)
+    ->Range(1 << 10, 1 << 18)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -216,4 +216,41 @@ TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
     EXPECT_FLOAT_EQ(engine::Time::unscaledDeltaTime(), 0.05f);
 }
 
+// Tearing down many roots (a scene switch, or many destroyed in one frame) runs every hook once,
+// object by object in the roots' order, and leaves the other roots in their order.
+TEST_F(Lifecycle, ManyRootsGoWithEveryHookOnceInOrder) {
+    constexpr int kRoots = 50000;
+    std::string scene = R"({"objects": [)";
+    for (int i = 0; i < kRoots; ++i)
+        scene += std::string(i ? "," : "") + R"({"name": "R)" + std::to_string(i) +
+                 R"(", "components": [{"type": "test.Recorder", "label": ")" + std::to_string(i) +
+                 R"(", "recordFrames": false}], "children": [{"name": "C"}]})";
+    scene += "]}";
+    ASSERT_TRUE(world.LoadScene(scene));
+    world.Step();
+
+    Journal().clear();
+    const auto roots = world.runtime().activeScene().Roots();
+    ASSERT_EQ(roots.size(), size_t{kRoots});
+    for (int i = 0; i < kRoots; i += 2) engine::Destroy(*roots[static_cast<size_t>(i)]);
+    world.Step();
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRoots; i += 2)
+        expected.insert(expected.end(),
+                        {std::to_string(i) + ".OnDisable", std::to_string(i) + ".OnDestroy"});
+    EXPECT_EQ(Journal(), expected);
+    const auto left = world.runtime().activeScene().Roots();
+    ASSERT_EQ(left.size(), size_t{kRoots / 2});
+    for (size_t i = 0; i < left.size(); ++i)
+        ASSERT_EQ(left[i]->name, "R" + std::to_string(2 * i + 1));
+
+    Journal().clear();
+    ASSERT_TRUE(world.LoadScene(R"({"objects": []})", "Next"));
+    expected.clear();
+    for (int i = 1; i < kRoots; i += 2)
+        expected.insert(expected.end(),
+                        {std::to_string(i) + ".OnDisable", std::to_string(i) + ".OnDestroy"});
+    EXPECT_EQ(Journal(), expected);
+}
+
 }  // namespace
