@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 #include "engine/Log.h"
@@ -15,6 +16,15 @@ constexpr std::uintmax_t kMaxFileBytes = 512u * 1024u * 1024u;
 
 }  // namespace
 
+std::string OverSampleBudget(uint64_t frames, int channels, const DecodeLimits& limits) {
+    const uint64_t samples = frames * uint64_t(channels > 0 ? channels : 0);
+    if (samples <= limits.maxSamples) return "";
+    constexpr uint64_t kMiB = 1u << 20;
+    return "decoded it would take " + std::to_string(samples * sizeof(float) / kMiB) +
+           " MiB, over the budget of " + std::to_string(limits.maxSamples * sizeof(float) / kMiB) +
+           " MiB per clip";
+}
+
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
     : name(std::move(name)),
       sampleRate(sampleRate),
@@ -26,12 +36,18 @@ std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const uint8_t> bytes,
                                              const std::string& name, std::string& error) {
     DecodedSound sound;
     bool ok = false;
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
-        ok = DecodeWav(bytes, kMaxSeconds, sound, error);
-    } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        ok = DecodeOggVorbis(bytes, kMaxSeconds, sound, error);
-    } else {
-        error = "neither a WAV nor an Ogg Vorbis file";
+    const DecodeLimits limits{kMaxSeconds, kMaxDecodedBytes / sizeof(float)};
+    try {
+        if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
+            ok = DecodeWav(bytes, limits, sound, error);
+        } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+            ok = DecodeOggVorbis(bytes, limits, sound, error);
+        } else {
+            error = "neither a WAV nor an Ogg Vorbis file";
+        }
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory to decode it";
+        return nullptr;
     }
     if (!ok) return nullptr;
     if (!sound.warning.empty()) Log::Warning("Audio clip " + name + ": " + sound.warning);

@@ -19,12 +19,16 @@ public:
     static constexpr int kMaxSampleRate = 384000;
     // Longer sounds are cut here: a hostile file cannot make us decode without bound.
     static constexpr double kMaxSeconds = 10.0 * 60.0;
+    // Sounds that would take more memory decoded are refused: 64 MiB is about three minutes of
+    // 48 kHz stereo, while a small file can describe gigabytes (many channels, a high rate).
+    static constexpr size_t kMaxDecodedBytes = size_t{64} << 20;
 
     AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
 
-    // Reads a .wav (RIFF) or .ogg (Vorbis) file, recognised by its contents. Any failure logs
-    // a warning naming the asset (`name`, the file's path when empty) and what is wrong, and
-    // answers null: the sound stays silent.
+    // Reads a .wav (RIFF) or .ogg (Vorbis) file, recognised by its contents. Any failure (a
+    // sound over the memory budget, memory running out) logs a warning naming the asset
+    // (`name`, the file's path when empty) and what is wrong, and answers null: the sound stays
+    // silent.
     static std::shared_ptr<AudioClip> LoadFile(const std::filesystem::path& path,
                                                const std::string& name = {});
 

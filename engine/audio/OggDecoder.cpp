@@ -45,7 +45,7 @@ constexpr int kMaxHolesInARow = 64;
 
 }  // namespace
 
-bool DecodeOggVorbis(std::span<const uint8_t> bytes, double maxSeconds, DecodedSound& out,
+bool DecodeOggVorbis(std::span<const uint8_t> bytes, const DecodeLimits& limits, DecodedSound& out,
                      std::string& error) {
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
         error = "not an Ogg stream";
@@ -73,7 +73,20 @@ bool DecodeOggVorbis(std::span<const uint8_t> bytes, double maxSeconds, DecodedS
     out.channels = info->channels;
     out.samples.clear();
 
-    const size_t maxFrames = size_t(maxSeconds * double(info->rate));
+    const size_t maxFrames = size_t(limits.maxSeconds * double(info->rate));
+    // The length the stream declares (its last page's position) says early what it would
+    // take; a stream that declares less is stopped when it gets there.
+    const ogg_int64_t declared = ov_pcm_total(&file, -1);
+    if (declared > 0) {
+        const uint64_t frames = std::min(uint64_t(declared), uint64_t(maxFrames));
+        if (std::string refused = OverSampleBudget(frames, out.channels, limits);
+            !refused.empty()) {
+            error = std::move(refused);
+            ov_clear(&file);
+            return false;
+        }
+        out.samples.reserve(size_t(frames) * size_t(out.channels));
+    }
     size_t frames = 0;
     int holes = 0;
     while (frames < maxFrames) {
@@ -94,6 +107,12 @@ bool DecodeOggVorbis(std::span<const uint8_t> bytes, double maxSeconds, DecodedS
             break;
         }
         const size_t take = std::min(size_t(got), maxFrames - frames);
+        if (std::string refused = OverSampleBudget(frames + take, out.channels, limits);
+            !refused.empty()) {
+            error = std::move(refused);
+            ov_clear(&file);
+            return false;
+        }
         for (size_t f = 0; f < take; ++f) {
             for (int c = 0; c < out.channels; ++c) {
                 const float value = pcm[c][f];
@@ -103,7 +122,7 @@ bool DecodeOggVorbis(std::span<const uint8_t> bytes, double maxSeconds, DecodedS
         frames += take;
         if (frames == maxFrames) {
             out.warning = "longer than the longest clip allowed; cut to " +
-                          std::to_string(int(maxSeconds)) + " s";
+                          std::to_string(int(limits.maxSeconds)) + " s";
         }
     }
     ov_clear(&file);

@@ -96,7 +96,7 @@ float ConvertSample(const uint8_t* p, const Format& format) {
 
 }  // namespace
 
-bool DecodeWav(std::span<const uint8_t> bytes, double maxSeconds, DecodedSound& out,
+bool DecodeWav(std::span<const uint8_t> bytes, const DecodeLimits& limits, DecodedSound& out,
                std::string& error) {
     if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
         std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
@@ -147,11 +147,15 @@ bool DecodeWav(std::span<const uint8_t> bytes, double maxSeconds, DecodedSound& 
     const size_t bytesPerSample = size_t(format.bits / 8);
     const size_t frameBytes = bytesPerSample * size_t(format.channels);
     size_t frames = data.size() / frameBytes;
-    const size_t maxFrames = size_t(maxSeconds * format.sampleRate);
+    const size_t maxFrames = size_t(limits.maxSeconds * format.sampleRate);
     if (frames > maxFrames) {
         out.warning = "longer than the longest clip allowed; cut to " +
-                      std::to_string(int(maxSeconds)) + " s";
+                      std::to_string(int(limits.maxSeconds)) + " s";
         frames = maxFrames;
+    }
+    if (std::string refused = OverSampleBudget(frames, format.channels, limits); !refused.empty()) {
+        error = std::move(refused);
+        return false;
     }
     out.sampleRate = int(format.sampleRate);
     out.channels = format.channels;

@@ -1,6 +1,10 @@
 #include "tests/support/Bombs.h"
 
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -99,6 +103,62 @@ std::vector<uint8_t> BlackPng(uint32_t width, uint32_t height) {
     Chunk(png, "IDAT", ZlibZeros(uint64_t{height} * (uint64_t{width} + 1)));
     Chunk(png, "IEND", {});
     return png;
+}
+
+std::vector<uint8_t> SilentOgg(int channels, long rate, double seconds) {
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, channels, rate, -0.1f) != 0)
+        throw std::runtime_error("vorbisenc refuses this shape");
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+
+    std::vector<uint8_t> out;
+    ogg_page page;
+    const auto put = [&] {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &comments, &codebooks);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &comments);
+    ogg_stream_packetin(&stream, &codebooks);
+    while (ogg_stream_flush(&stream, &page)) put();
+
+    const long total = static_cast<long>(seconds * static_cast<double>(rate));
+    for (long done = 0;;) {
+        const long n = std::min(4096L, total - done);
+        if (n > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
+            for (int c = 0; c < channels; ++c) std::memset(buffer[c], 0, sizeof(float) * n);
+        }
+        vorbis_analysis_wrote(&dsp, static_cast<int>(n));  // 0: the end of the stream
+        done += n;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page)) put();
+            }
+        }
+        if (n == 0) break;
+    }
+    while (ogg_stream_flush(&stream, &page)) put();
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -11,6 +11,10 @@ namespace bombs {
 // one, so a picture of gigabytes takes a few megabytes at most.
 std::vector<uint8_t> BlackPng(uint32_t width, uint32_t height);
 
+// An Ogg Vorbis stream of `seconds` of silence; silence encodes to a few bytes a second
+// whatever the channels and the rate.
+std::vector<uint8_t> SilentOgg(int channels, long rate, double seconds);
+
 // Writes bytes to a file, replacing it.
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/audio/AudioClip.h"
 #include "tests/engine/audio/LogMatch.h"
+#include "tests/support/Bombs.h"
 
 using engine::AudioClip;
 
@@ -226,6 +227,33 @@ TEST(AudioClipOgg, AbsurdHeaderSizesAreRefused) {
     engine::Log::Capture log;
     EXPECT_FALSE(AudioClip::LoadFile(Fixture("huge-comment.ogg")));
     EXPECT_TRUE(LogHas(log, "huge-comment.ogg"));
+}
+
+// A few kilobytes can describe gigabytes of samples: sounds are refused by what they would
+// take decoded, with a warning naming the clip.
+TEST(AudioClipFile, SoundsOverTheMemoryBudgetAreRefusedNamingTheClip) {
+    const auto dir = std::filesystem::temp_directory_path() / "facility-audio-bombs";
+    std::filesystem::create_directories(dir);
+    // Twelve seconds of 8 channels at 192 kHz: 70 MiB decoded.
+    bombs::WriteBytes((dir / "bomb.ogg").string(), bombs::SilentOgg(8, 192000, 12));
+    bombs::WriteBytes((dir / "fine.ogg").string(), bombs::SilentOgg(2, 48000, 1));
+    // 8-bit samples take four times the room as floats.
+    const std::vector<uint8_t> wav =
+        Wav(FormatChunk(1, 1, 48000, 8), std::vector<uint8_t>(17u << 20, 0x80));
+    bombs::WriteBytes((dir / "bomb.wav").string(), wav);
+
+    engine::Log::Capture log;
+    EXPECT_TRUE(AudioClip::LoadFile(dir / "fine.ogg", "sounds/fine.ogg"));
+    EXPECT_FALSE(AudioClip::LoadFile(dir / "bomb.ogg", "sounds/bomb.ogg"));
+    EXPECT_FALSE(AudioClip::LoadFile(dir / "bomb.wav", "sounds/bomb.wav"));
+    const auto warnings = log.Texts(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("sounds/bomb.ogg: decoded it would take 70 MiB, over the budget "
+                               "of 64 MiB per clip"),
+              std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[1].find("sounds/bomb.wav: decoded it would take 68 MiB"), std::string::npos)
+        << warnings[1];
 }
 
 TEST(AudioClipFile, MissingOrUnreadableFilesWarnWithTheirNameAndGiveNothing) {
