@@ -9,13 +9,6 @@
 #include <random>
 #include <string>
 
-// Mesa's GL drivers and D-Bus (reached through SDL's video and audio) keep a few allocations
-// until the process ends; they are not this program's to free.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libEGL_mesa\nleak:libGLX_mesa\nleak:libdbus-1\nleak:swrast_dri\nleak:libgallium\n"
-           "leak:libLLVM\n";
-}
-
 int main(int argc, char** argv) {
     const auto base = std::filesystem::temp_directory_path();
     std::filesystem::path own;
