@@ -108,7 +108,6 @@ void Saves::Load() {
     }
     if (!reason.empty()) {
         KeepUnreadableSave(path, reason);
-        if (level) level->Tell("SaveSetAside");
         StartNewGame();
         return;
     }
@@ -157,13 +156,17 @@ void Saves::KeepUnreadableSave(const std::string& path, const std::string& reaso
     if (!moved.movedTo.empty())
         engine::Log::Warning("Saves: the unreadable save is kept as " + moved.movedTo);
     if (!moved.error.empty()) engine::Log::Error("Saves: " + moved.error);
-    if (!moved.movedTo.empty()) return;
+    SaveLevel* const level = SaveLevel::Current();
+    if (!moved.movedTo.empty()) {
+        if (level) level->Tell("SaveSetAside");
+        return;
+    }
     // Still under the save's name: the new game must not write over it.
     unkeptSave = path;
     engine::Log::Error("Saves: " + path +
                        " stays where it is and is not written over; this game is kept in "
                        "memory only and will not be saved");
-    if (SaveLevel* level = SaveLevel::Current()) level->Tell("SaveNotKept");
+    if (level) level->Tell("SaveNotKept");
 }
 
 void Saves::DeleteSaveFile() {

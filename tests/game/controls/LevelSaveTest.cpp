@@ -154,7 +154,7 @@ TEST_F(LevelSaveTest, RestoredItemsAppearInAWindowAlreadyShown) {
     ASSERT_EQ(Object("Window/Slot0").GetComponent<engine::Image>()->color, glm::vec4(0.0f));
     SaveData saved;
     saved.InventoryItems = {{"Cell", ItemType::Energy}};
-    ASSERT_EQ(SaveFile::Write(Saves::SaveFilePath(), saved), "");
+    ASSERT_EQ(SaveFile::Write(Saves::SaveFilePath(), saved).error, "");
     Saves::Instanse->Load();
     ASSERT_EQ(Held(), saved.InventoryItems);
     EXPECT_EQ(Object("Window/Slot0").GetComponent<engine::Image>()->color, glm::vec4(1.0f));
