@@ -58,15 +58,15 @@ uint64_t Transform::ChangeCounter() {
 
 void Transform::SetLocalPosition(const glm::vec3& value) {
     localPos = value;
-    ++changeCounter;
+    changed = ++changeCounter;
 }
 void Transform::SetLocalRotation(const glm::quat& value) {
     localRot = glm::normalize(value);
-    ++changeCounter;
+    changed = ++changeCounter;
 }
 void Transform::SetLocalScale(const glm::vec3& value) {
     localScl = value;
-    ++changeCounter;
+    changed = ++changeCounter;
 }
 glm::vec3 Transform::localEulerAngles() const {
     return QuatToEuler(localRot);
@@ -250,7 +250,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                                 parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                                 parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
     }
-    ++changeCounter;
+    changed = ++changeCounter;
 
     if (object.live && Runtime::Exists() && wasActive != object.activeInHierarchy())
         Runtime::Current().RefreshActivation(object, wasActive);

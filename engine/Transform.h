@@ -71,6 +71,8 @@ public:
 
     // Grows whenever any transform's pose or parent changes; lets physics skip unmoved objects.
     static uint64_t ChangeCounter();
+    // The counter's value when this transform's own local pose or parent last changed.
+    uint64_t LastChange() const { return changed; }
 
 private:
     friend class GameObject;
@@ -82,6 +84,7 @@ private:
     glm::vec3 localScl{1.0f};
     Transform* parentTransform = nullptr;
     std::vector<Transform*> children;
+    uint64_t changed = 0;
 };
 
 // Euler helpers shared by transforms, content and cameras.

@@ -52,15 +52,10 @@ private:
     bool placedTrigger = false;
     int placedLayer = 0;
     bool warned = false;  // a bad size or position was reported; stays quiet until it is fixed
-    // The local poses of the transform and its ancestors when last placed: while they and the
-    // fields are unchanged, the body is too (a cheap test run for every collider per query).
-    struct ChainLink {
-        const Transform* transform;
-        glm::vec3 position;
-        glm::quat rotation;
-        glm::vec3 scale;
-    };
-    std::vector<ChainLink> placedChain;
+    // The transform and its ancestors when last placed, and the change counter then: while
+    // none of them changed since, the body needs no update.
+    std::vector<const Transform*> placedChain;
+    uint64_t placedChange = 0;
     glm::vec3 placedCenter{0.0f};
     glm::vec3 placedScale{1.0f};
     Ref<Rigidbody> rigidbody;  // the body on this object when last placed

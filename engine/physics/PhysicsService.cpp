@@ -198,10 +198,8 @@ bool PhysicsService::Unchanged(const Collider& collider) const {
         return false;
     size_t i = 0;
     for (const Transform* t = &collider.transform(); t; t = t->parent(), ++i) {
-        if (i >= collider.placedChain.size()) return false;
-        const Collider::ChainLink& link = collider.placedChain[i];
-        if (link.transform != t || link.position != t->localPosition() ||
-            link.rotation != t->localRotation() || link.scale != t->localScale())
+        if (i >= collider.placedChain.size() || collider.placedChain[i] != t ||
+            t->LastChange() > collider.placedChange)
             return false;
     }
     if (i != collider.placedChain.size()) return false;
@@ -213,8 +211,8 @@ bool PhysicsService::Unchanged(const Collider& collider) const {
 void PhysicsService::RecordChain(Collider& collider) const {
     collider.placedChain.clear();
     for (const Transform* t = &collider.transform(); t; t = t->parent())
-        collider.placedChain.push_back(
-            {t, t->localPosition(), t->localRotation(), t->localScale()});
+        collider.placedChain.push_back(t);
+    collider.placedChange = Transform::ChangeCounter();
     collider.placedCenter = collider.center;
     collider.placedScale = collider.transform().lossyScale();
 }

@@ -1,0 +1,2 @@
+#include "engine/Second.h"
+#include "engine/First.h"
