@@ -50,11 +50,11 @@ std::vector<std::string> Set(const engine::Animator& animator,
 
 struct Driven {
     explicit Driven(const std::string& data) {
-        AgentSpec spec;
-        spec.data =
+        AgentSpec agentSpec;
+        agentSpec.data =
             R"("minAttackDistance": 5, "maxAttackDistance": 5, "maxPatrolWaitTime": 1, )" + data;
-        spec.waypoints = {{0, 0, -6}};
-        EXPECT_TRUE(level.Load({0, 0, -25}, {spec}));
+        agentSpec.waypoints = {{0, 0, -6}};
+        EXPECT_TRUE(level.Load({0, 0, -25}, {agentSpec}));
         animator = &level.world.Find("Agent/Enemy")->AddComponent<engine::Animator>();
         animator->controller = Controller();
         animator->SetInteger("run", 7);
@@ -119,8 +119,8 @@ TEST(EnemyAnimation, DeathWithdrawsPendingTriggersAndAMissingNameWarnsOnce) {
 
 TEST(EnemyRemoval, TheDeathSoundOutlivesTheRemovedEnemy) {
     EnemyLevel level;
-    AgentSpec spec;
-    ASSERT_TRUE(level.Load({0, 0, -25}, {spec}));
+    AgentSpec agentSpec;
+    ASSERT_TRUE(level.Load({0, 0, -25}, {agentSpec}));
     auto death =
         std::make_shared<engine::AudioClip>("death", 8000, 1, std::vector<float>(8000, 0.2f));
     level.Data()->enemyDeathSound = death;

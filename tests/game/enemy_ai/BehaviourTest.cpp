@@ -64,10 +64,10 @@ TEST(EnemyCreation, BuildsItsSensorTheMarkerOnceAndHidesItsPatrolPoints) {
 
 TEST(EnemyStart, SetsUpItsAgentAndSourceAndDrawsTheAttackDistanceOnce) {
     EnemyLevel level;
-    AgentSpec spec;
-    spec.data =
+    AgentSpec agentSpec;
+    agentSpec.data =
         R"("aiVolume": 0.3, "walkSpeed": 2.5, "minAttackDistance": 5, "maxAttackDistance": 6)";
-    ASSERT_TRUE(level.Load(kAway, {spec}));
+    ASSERT_TRUE(level.Load(kAway, {agentSpec}));
     level.world.Step();
     engine::NavMeshAgent* agent = level.Agent();
     ASSERT_NE(agent, nullptr);
@@ -99,10 +99,10 @@ TEST(EnemyStart, WithoutAPlayerItSaysSoAndStaysIdle) {
 
 TEST(EnemyPatrol, PausesFirstThenWalksThePointsInOrder) {
     EnemyLevel level;
-    AgentSpec spec;
-    spec.data = R"("walkSpeed": 8, "maxPatrolWaitTime": 2)";
-    spec.waypoints = {{4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
-    ASSERT_TRUE(level.Load(kAway, {spec}));
+    AgentSpec agentSpec;
+    agentSpec.data = R"("walkSpeed": 8, "maxPatrolWaitTime": 2)";
+    agentSpec.waypoints = {{4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
+    ASSERT_TRUE(level.Load(kAway, {agentSpec}));
     level.world.Step();
     auto* enemy = level.Enemy();
     EXPECT_TRUE(enemy->IsWaiting());
@@ -141,10 +141,10 @@ TEST(EnemyPatrol, PausesFirstThenWalksThePointsInOrder) {
 
 TEST(EnemyPatrol, ARandomPatrollerNeverHeadsForTheSamePointTwiceInARow) {
     EnemyLevel level;
-    AgentSpec spec;
-    spec.data = R"("walkSpeed": 10, "maxPatrolWaitTime": 0, "randomPatroler": true)";
-    spec.waypoints = {{4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
-    ASSERT_TRUE(level.Load(kAway, {spec}));
+    AgentSpec agentSpec;
+    agentSpec.data = R"("walkSpeed": 10, "maxPatrolWaitTime": 0, "randomPatroler": true)";
+    agentSpec.waypoints = {{4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
+    ASSERT_TRUE(level.Load(kAway, {agentSpec}));
     std::vector<int> order;
     int last = -1;
     for (int frame = 0; frame < 60 * 40; ++frame) {

@@ -16,10 +16,11 @@ namespace {
 
 // A guard at the origin facing +z, who always hits the player from 5 m.
 AgentSpec Guard(const std::string& extra = "") {
-    AgentSpec spec;
-    spec.data = R"("enemyBehavior": "Standing", "minAttackDistance": 5, "maxAttackDistance": 5)";
-    if (!extra.empty()) spec.data += ", " + extra;
-    return spec;
+    AgentSpec agentSpec;
+    agentSpec.data =
+        R"("enemyBehavior": "Standing", "minAttackDistance": 5, "maxAttackDistance": 5)";
+    if (!extra.empty()) agentSpec.data += ", " + extra;
+    return agentSpec;
 }
 
 }  // namespace
@@ -84,10 +85,10 @@ TEST(EnemyChase, OnlyTheFirstOfTwoAttackersSeesThePlayersDeath) {
 
 TEST(EnemyChase, AChaseWhosePathOutgrowsTheRetreatDistanceIsGivenUpTheFrameAfter) {
     EnemyLevel level;
-    AgentSpec spec;
-    spec.data = R"("sightDistance": 3, "minAttackDistance": 1, "maxAttackDistance": 1)";
-    spec.waypoints = {{-6, 0, 0}};
-    ASSERT_TRUE(level.Load({0, 0, 8}, {spec}));
+    AgentSpec agentSpec;
+    agentSpec.data = R"("sightDistance": 3, "minAttackDistance": 1, "maxAttackDistance": 1)";
+    agentSpec.waypoints = {{-6, 0, 0}};
+    ASSERT_TRUE(level.Load({0, 0, 8}, {agentSpec}));
     level.world.Step();
     auto* enemy = level.Enemy();
     enemy->setPlayerDetected();  // 8 m of path against a retreat distance of 4
@@ -167,9 +168,9 @@ TEST(EnemyRemoval, FourHitsKillAndTheWayOfRemovalFollowsTheDeathSettings) {
     };
     for (const auto& c : cases) {
         EnemyLevel level;
-        AgentSpec spec = Guard(c.data);
-        spec.position = {0, 0, 3};
-        ASSERT_TRUE(level.Load({0, 0, -25}, {spec}));
+        AgentSpec agentSpec = Guard(c.data);
+        agentSpec.position = {0, 0, 3};
+        ASSERT_TRUE(level.Load({0, 0, -25}, {agentSpec}));
         level.world.Step();
         auto* enemy = level.Enemy();
         const glm::vec3 diedAt = level.world.Find("Agent/Enemy")->transform().position();

@@ -13,20 +13,21 @@ std::string Vec(const glm::vec3& v) {
     return out.str();
 }
 
-std::string AgentJson(const AgentSpec& spec) {
+std::string AgentJson(const AgentSpec& agentSpec) {
     std::string children =
         R"({"name": "Enemy", "components": [{"type": "Tarvel.Kestra.Enemy.EnemyAI"})";
-    if (!spec.enemyComponents.empty()) children += ", " + spec.enemyComponents;
+    if (!agentSpec.enemyComponents.empty()) children += ", " + agentSpec.enemyComponents;
     children += "]}";
-    for (size_t i = 0; i < spec.waypoints.size(); ++i)
+    for (size_t i = 0; i < agentSpec.waypoints.size(); ++i)
         children +=
-            R"(, {"name": "P)" + std::to_string(i) + R"(", "position": )" + Vec(spec.waypoints[i]) +
+            R"(, {"name": "P)" + std::to_string(i) + R"(", "position": )" +
+            Vec(agentSpec.waypoints[i]) +
             R"(, "components": [{"type": "MeshFilter", "mesh": "Sphere"}, {"type": "MeshRenderer"},
                        {"type": "SphereCollider", "isTrigger": true}, {"type": "WaypointIdentifier"}]})";
     std::string data = R"({"type": "Tarvel.Kestra.Enemy.AIData")";
-    if (!spec.data.empty()) data += ", " + spec.data;
+    if (!agentSpec.data.empty()) data += ", " + agentSpec.data;
     data += "}";
-    return R"({"name": ")" + spec.name + R"(", "position": )" + Vec(spec.position) +
+    return R"({"name": ")" + agentSpec.name + R"(", "position": )" + Vec(agentSpec.position) +
            R"(, "components": [)" + data + R"(], "children": [)" + children + "]}";
 }
 

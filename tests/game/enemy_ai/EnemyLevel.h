@@ -24,7 +24,7 @@ struct AgentSpec {
     std::vector<glm::vec3> waypoints;  // local to the agent root
 };
 
-std::string AgentJson(const AgentSpec& spec);
+std::string AgentJson(const AgentSpec& agentSpec);
 
 class EnemyLevel {
 public:

@@ -18,11 +18,11 @@ namespace {
 
 // A guard at the origin facing +z that neither walks nor turns: what it senses is all it does.
 AgentSpec StillGuard(const std::string& extra = "") {
-    AgentSpec spec;
-    spec.data =
+    AgentSpec agentSpec;
+    agentSpec.data =
         R"("enemyBehavior": "Standing", "runSpeed": 0, "minAttackDistance": 1, "maxAttackDistance": 1)";
-    if (!extra.empty()) spec.data += ", " + extra;
-    return spec;
+    if (!extra.empty()) agentSpec.data += ", " + extra;
+    return agentSpec;
 }
 
 std::shared_ptr<engine::AudioClip> Steps() {
