@@ -31,7 +31,10 @@ endfunction()
 function(facility_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} facility_test_main GTest::gtest GTest::gmock)
+  # The leak suppressions go straight into the program: inside a static library nothing would
+  # pull their object in.
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} facility_test_main facility_leak_suppressions
+    GTest::gtest GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY FACILITY_PROGRAMS ${name})
   # Parameterised tests are named by their suite's name generator, not by the raw bytes of their
   # parameter.

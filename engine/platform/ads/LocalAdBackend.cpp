@@ -45,8 +45,10 @@ void LocalAdBackend::Work() {
         }
         auto next = std::min_element(jobs.begin(), jobs.end(),
                                      [](const Job& a, const Job& b) { return a.due < b.due; });
-        if (Clock::now() < next->due) {
-            wake.wait_until(lock, next->due);
+        // A copy: while waiting the lock is free and a new job may move the vector.
+        const Clock::time_point due = next->due;
+        if (Clock::now() < due) {
+            wake.wait_until(lock, due);
             continue;
         }
         Job job = std::move(*next);
