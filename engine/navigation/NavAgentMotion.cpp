@@ -45,7 +45,7 @@ bool NavAgentMotion::Warp(const glm::vec3& target) {
     speed = 0.0f;
     onMesh = true;
     remainingKnown = false;
-    if (hasPath) SetDestination(destination);
+    if (hasPath) SetDestination(askedFor);
     return true;
 }
 
@@ -73,6 +73,8 @@ bool NavAgentMotion::SetDestination(const glm::vec3& target) {
         query.closestPointOnPoly(polys[count - 1], &end.x, &reachable.x, nullptr);
     corridor->setCorridor(&reachable.x, polys, count);
     destination = reachable;
+    askedFor = target;
+    plannedDoors = mesh.DoorRevision();
     hasPath = true;
     remainingKnown = false;
     return true;
@@ -123,6 +125,11 @@ void NavAgentMotion::Step(float dt, const NavAgentParams& params) {
         velocity = glm::vec3(0.0f);
         speed = 0.0f;
         return;
+    }
+    // A door on the way shut, or one that makes a shorter way opened.
+    if (plannedDoors != mesh.DoorRevision()) {
+        plannedDoors = mesh.DoorRevision();  // tried once per change, even if nothing is found
+        SetDestination(askedFor);
     }
     std::vector<glm::vec3>& corners = scratch;
     StraightPath(corners);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <vector>
@@ -36,7 +37,8 @@ public:
     bool SetDestination(const glm::vec3& target);
     void ResetPath();
 
-    // Moves along the path for dt seconds.
+    // Moves along the path for dt seconds, planning again first if a door opened or shut since
+    // the path was planned.
     void Step(float dt, const NavAgentParams& params);
 
     glm::vec3 Position() const { return position; }
@@ -55,7 +57,9 @@ private:
     std::unique_ptr<dtPathCorridor> corridor;
     glm::vec3 position{0.0f};
     glm::vec3 velocity{0.0f};
-    glm::vec3 destination{0.0f};
+    glm::vec3 destination{0.0f};  // where the path ends
+    glm::vec3 askedFor{0.0f};     // the target asked for: beyond a shut door, say
+    uint64_t plannedDoors = 0;    // the mesh's door revision when the path was planned
     float speed = 0.0f;
     bool onMesh = false;
     bool hasPath = false;

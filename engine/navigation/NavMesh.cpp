@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <thread>
 
@@ -17,6 +18,8 @@ namespace engine {
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
+constexpr unsigned short kShutDoorFlag = 2;
+constexpr unsigned char kDoorArea = 1;
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxCorners = 512;
 
@@ -121,6 +124,10 @@ void NavMeshInput::AddBox(const glm::mat4& toWorld, bool walkable) {
     AddTriangles(corners, faces, walkable);
 }
 
+void NavMeshInput::AddDoor(const glm::vec3& min, const glm::vec3& max) {
+    doors.emplace_back(glm::min(min, max), glm::max(min, max));
+}
+
 NavMesh::NavMesh() : filter(std::make_unique<dtQueryFilter>()) {
     filter->setIncludeFlags(kWalkFlag);
     filter->setExcludeFlags(0);
@@ -135,6 +142,7 @@ void NavMesh::Clear() {
     dtFreeNavMesh(mesh);
     query = nullptr;
     mesh = nullptr;
+    doors.clear();
 }
 
 bool NavMesh::IsBuilt() const {
@@ -224,6 +232,13 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
         }
     }
 
+    // Door boxes grown by the agent's radius: a shut leaf keeps agents' centres that far away.
+    std::vector<std::pair<glm::vec3, glm::vec3>> doorBoxes;
+    for (const auto& [min, max] : input.doors)
+        doorBoxes.emplace_back(
+            min - glm::vec3(settings.agentRadius, settings.agentClimb + ch, settings.agentRadius),
+            max + glm::vec3(settings.agentRadius, 0.0f, settings.agentRadius));
+
     const float tileWorld = ts * cs;
     const auto buildTile = [&](int tx, int tz, rcContext& ctx) -> TileData {
         rcConfig c = cfg;
@@ -267,6 +282,8 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
                                                      *b.solid, *b.compact))
             return {};
         if (!rcErodeWalkableArea(&ctx, c.walkableRadius, *b.compact)) return {};
+        for (const auto& [min, max] : doorBoxes)
+            rcMarkBoxArea(&ctx, &min.x, &max.x, kDoorArea, *b.compact);
         if (!rcBuildDistanceField(&ctx, *b.compact)) return {};
         if (!rcBuildRegions(&ctx, *b.compact, c.borderSize, c.minRegionArea, c.mergeRegionArea))
             return {};
@@ -283,7 +300,9 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
             return {};
         if (b.polys->npolys == 0) return {};
         for (int i = 0; i < b.polys->npolys; ++i)
-            b.polys->flags[i] = b.polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+            b.polys->flags[i] = b.polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag
+                                : b.polys->areas[i] == kDoorArea      ? kShutDoorFlag
+                                                                      : 0;
 
         dtNavMeshCreateParams params{};
         params.verts = b.polys->verts;
@@ -358,7 +377,62 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
         Clear();
         return false;
     }
+    FindDoorPolygons(doorBoxes);
     return true;
+}
+
+// Each door owns the door polygons whose centre lies in its grown box.
+void NavMesh::FindDoorPolygons(const std::vector<std::pair<glm::vec3, glm::vec3>>& boxes) {
+    doors.assign(boxes.size(), Door{});
+    ++doorRevision;
+    const dtNavMesh* constMesh = mesh;
+    for (int t = 0; t < mesh->getMaxTiles(); ++t) {
+        const dtMeshTile* tile = constMesh->getTile(t);
+        if (!tile || !tile->header) continue;
+        const dtPolyRef base = mesh->getPolyRefBase(tile);
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getArea() != kDoorArea || poly.vertCount == 0) continue;
+            glm::vec3 centre(0.0f);
+            for (int v = 0; v < poly.vertCount; ++v)
+                centre +=
+                    glm::vec3(tile->verts[poly.verts[v] * 3], tile->verts[poly.verts[v] * 3 + 1],
+                              tile->verts[poly.verts[v] * 3 + 2]);
+            centre /= static_cast<float>(poly.vertCount);
+            for (size_t d = 0; d < boxes.size(); ++d) {
+                const auto& [min, max] = boxes[d];
+                if (centre.x >= min.x && centre.x <= max.x && centre.z >= min.z &&
+                    centre.z <= max.z && centre.y >= min.y - settings.cellHeight &&
+                    centre.y <= max.y)
+                    doors[d].polygons.push_back(base | static_cast<dtPolyRef>(p));
+            }
+        }
+    }
+}
+
+int NavMesh::DoorPolygonCount(int door) const {
+    if (door < 0 || door >= DoorCount()) return 0;
+    return static_cast<int>(doors[static_cast<size_t>(door)].polygons.size());
+}
+
+bool NavMesh::IsDoorOpen(int door) const {
+    return door >= 0 && door < DoorCount() && doors[static_cast<size_t>(door)].open;
+}
+
+void NavMesh::SetDoorOpen(int door, bool open) {
+    if (door < 0 || door >= DoorCount() || doors[static_cast<size_t>(door)].open == open) return;
+    doors[static_cast<size_t>(door)].open = open;
+    ApplyDoorFlags();
+    ++doorRevision;
+}
+
+// A polygon two doors share is open only while both are.
+void NavMesh::ApplyDoorFlags() {
+    for (const Door& door : doors)
+        for (const dtPolyRef ref : door.polygons) mesh->setPolyFlags(ref, kWalkFlag);
+    for (const Door& door : doors)
+        if (!door.open)
+            for (const dtPolyRef ref : door.polygons) mesh->setPolyFlags(ref, kShutDoorFlag);
 }
 
 bool NavMesh::SamplePosition(const glm::vec3& point, float maxDistance, glm::vec3& onMesh,

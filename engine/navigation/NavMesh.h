@@ -5,6 +5,7 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class dtNavMesh;
@@ -36,6 +37,10 @@ public:
                       bool walkable = true);
     // A unit cube (-0.5..0.5) placed by `toWorld`.
     void AddBox(const glm::mat4& toWorld, bool walkable = true);
+    // A door passage: the floor under this box (grown by the agent's radius) becomes door
+    // polygons that NavMesh::SetDoorOpen closes and opens. Doors are numbered in the order
+    // added. The box itself blocks nothing.
+    void AddDoor(const glm::vec3& min, const glm::vec3& max);
     bool Empty() const { return triangles.empty(); }
     size_t TriangleCount() const { return areas.size(); }
 
@@ -44,6 +49,7 @@ private:
     std::vector<float> vertices;
     std::vector<int> triangles;
     std::vector<unsigned char> areas;
+    std::vector<std::pair<glm::vec3, glm::vec3>> doors;
 };
 
 // A straight path over the mesh.
@@ -75,6 +81,14 @@ public:
     // A path between two points near the mesh; false when either end is off it.
     bool FindPath(const glm::vec3& from, const glm::vec3& to, NavPath& path) const;
 
+    // Doors of the last build, all shut after it. A shut door's polygons are left out of every
+    // query (paths, samples, moves); each change of state bumps DoorRevision.
+    int DoorCount() const { return static_cast<int>(doors.size()); }
+    int DoorPolygonCount(int door) const;
+    void SetDoorOpen(int door, bool open);
+    bool IsDoorOpen(int door) const;
+    uint64_t DoorRevision() const { return doorRevision; }
+
     // For agents.
     dtNavMesh* Detour() const { return mesh; }
     dtNavMeshQuery* Query() const { return query; }
@@ -85,6 +99,15 @@ private:
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     std::unique_ptr<dtQueryFilter> filter;
+
+    struct Door {
+        std::vector<uint32_t> polygons;
+        bool open = false;
+    };
+    void FindDoorPolygons(const std::vector<std::pair<glm::vec3, glm::vec3>>& boxes);
+    void ApplyDoorFlags();
+    std::vector<Door> doors;
+    uint64_t doorRevision = 0;
 };
 
 }  // namespace engine

@@ -3,17 +3,22 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Object.h"
 #include "engine/Service.h"
 #include "engine/navigation/NavMesh.h"
 
 namespace engine {
 
+class Collider;
 class NavMeshAgent;
+class NavMeshDoor;
 
 // The scene's navigation mesh and its agents. The mesh is built from the static, solid
 // colliders of the scene when it loads (settings from the scene's "navigation" settings:
 // agentRadius, agentHeight, agentClimb, agentSlope, cellSize, cellHeight, tileSize,
-// minRegionArea), and agents are moved once per frame after the updates.
+// minRegionArea), and agents are moved once per frame after the updates. Colliders with a
+// NavMeshDoor are door leaves: each frame, before the agents move, a door whose leaf has left
+// its passage opens on the mesh and one whose leaf is back shuts.
 class NavigationService : public Service {
 public:
     static NavigationService& Get();
@@ -32,7 +37,14 @@ public:
     void OnUpdate(float dt) override;
 
 private:
+    void UpdateDoors();
+
+    struct DoorLeaf {
+        Ref<const Collider> collider;
+        Ref<NavMeshDoor> door;
+    };
     NavMesh mesh;
+    std::vector<DoorLeaf> doors;
     NavMeshSettings settings;
     std::vector<NavMeshAgent*> agents;
     uint64_t revision = 0;

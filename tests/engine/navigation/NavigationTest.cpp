@@ -7,6 +7,7 @@
 #include "engine/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavigationService.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/testing/Testing.h"
 
 using namespace engine;
@@ -186,4 +187,118 @@ TEST(NavigationBuild, AMeshColliderFloorIsWalkable) {
     EXPECT_NEAR(agent->remainingDistance(), std::sqrt(2.0f) * 16.0f, 0.5f);
     world.Step(600, 1.0f / 60.0f);
     EXPECT_NEAR(world.Find("Agent")->transform().position().x, 8.0f, 0.05f);
+}
+
+namespace {
+
+// Two rooms (south z < 0, north z > 0) split by a wall at z = 0 with two ways through: a door
+// leaf at x -1..1 and an open gap at x 7..9.
+constexpr const char* kTwoRooms = R"({
+    "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "agentClimb": 0.4, "agentSlope": 45}},
+    "objects": [
+    {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [24, 1, 20]}]},
+    {"name": "WallWest", "position": [-6.5, 1.5, 0], "components": [{"type": "BoxCollider", "size": [11, 3, 0.4]}]},
+    {"name": "WallMiddle", "position": [4, 1.5, 0], "components": [{"type": "BoxCollider", "size": [6, 3, 0.4]}]},
+    {"name": "WallEast", "position": [10.5, 1.5, 0], "components": [{"type": "BoxCollider", "size": [3, 3, 0.4]}]},
+    {"name": "Leaf", "position": [0, 1.5, 0], "components": [
+        {"type": "BoxCollider", "size": [2, 3, 0.2]}, {"type": "NavMeshDoor"}]},
+    {"name": "Agent", "position": [0, 0, -6], "components": [
+        {"type": "NavMeshAgent", "speed": 3.5, "acceleration": 20, "angularSpeed": 360}]}]})";
+
+class Doors : public Agents {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.LoadScene(kTwoRooms)) << world.log().Texts().back();
+        agentObject = world.Find("Agent");
+        agent = agentObject->GetComponent<NavMeshAgent>();
+        leaf = world.Find("Leaf");
+    }
+    const NavMesh& Mesh() { return NavigationService::Get().Mesh(); }
+    // Through the doorway, not round by the gap.
+    bool InDoorway() const { return std::abs(At().z) < 0.3f && std::abs(At().x) < 1.0f; }
+    GameObject* leaf = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Doors, ALeafOutOfItsPassageOpensTheDoorAndOneInItShutsIt) {
+    ASSERT_EQ(Mesh().DoorCount(), 1);
+    EXPECT_GT(Mesh().DoorPolygonCount(0), 0);
+    const struct {
+        const char* pose;
+        glm::vec3 position;
+        bool active;
+        bool open;
+    } cases[] = {
+        {"as placed", {0, 1.5f, 0}, true, false},
+        {"half raised (bottom below an agent's height)", {0, 3.0f, 0}, true, false},
+        {"raised above an agent's height", {0, 4.4f, 0}, true, true},
+        {"slid aside", {-2.1f, 1.5f, 0}, true, true},
+        {"slid half aside", {-1.5f, 1.5f, 0}, true, false},
+        {"switched off", {0, 1.5f, 0}, false, true},
+        {"back in place", {0, 1.5f, 0}, true, false},
+    };
+    for (const auto& c : cases) {
+        leaf->transform().SetPosition(c.position);
+        leaf->SetActive(c.active);
+        world.Step();
+        EXPECT_EQ(Mesh().IsDoorOpen(0), c.open) << c.pose;
+        // Straight through the doorway is 6 m; round by the gap about 17 m.
+        NavPath path;
+        ASSERT_TRUE(Mesh().FindPath({0, 0, -3}, {0, 0, 3}, path)) << c.pose;
+        EXPECT_TRUE(path.complete) << c.pose;
+        if (c.open)
+            EXPECT_LT(path.length, 6.5f) << c.pose;
+        else
+            EXPECT_GT(path.length, 15.0f) << c.pose;
+    }
+}
+
+TEST_F(Doors, AnAgentReplansWhenTheDoorOpensOrShutsOnItsWay) {
+    // Shut: the way round by the gap.
+    ASSERT_TRUE(agent->SetDestination({0, 0, 6}));
+    EXPECT_GT(agent->remainingDistance(), 15.0f);
+    world.StepSeconds(1.0f);
+    const float roundabout = agent->remainingDistance();
+    // Opened on the way: the agent turns for the door, a shorter walk.
+    leaf->transform().SetPosition({0, 4.4f, 0});
+    world.Step();
+    EXPECT_LT(agent->remainingDistance(), roundabout - 3.0f);
+    bool throughDoor = false;
+    for (int frame = 0; frame < 600; ++frame) {
+        world.Step();
+        throughDoor = throughDoor || InDoorway();
+    }
+    EXPECT_TRUE(throughDoor);
+    EXPECT_NEAR(glm::distance(At(), glm::vec3(0, At().y, 6)), 0.0f, 0.05f);
+
+    // Open: straight back through the door; shut as the agent nears it, it goes round.
+    ASSERT_TRUE(agent->SetDestination({0, 0, -6}));
+    EXPECT_LT(agent->remainingDistance(), 12.5f);
+    world.StepSeconds(1.0f);
+    ASSERT_GT(At().z, 1.0f);
+    leaf->transform().SetPosition({0, 1.5f, 0});
+    float widest = 0;
+    for (int frame = 0; frame < 900; ++frame) {
+        world.Step();
+        EXPECT_FALSE(InDoorway()) << frame;
+        widest = std::max(widest, At().x);
+    }
+    EXPECT_GT(widest, 6.5f);
+    EXPECT_NEAR(glm::distance(At(), glm::vec3(0, At().y, -6)), 0.0f, 0.05f);
+}
+
+TEST_F(Doors, ADestinationBeyondAShutDoorWithNoOtherWayStopsShortOfIt) {
+    // Close the gap: the shut door is the only way north.
+    GameObject& plug = GameObject::Create("Plug");
+    plug.transform().SetPosition({8, 1.5f, 0});
+    plug.AddComponent<BoxCollider>().size = {2.2f, 3, 0.4f};
+    NavigationService::Get().Rebuild();
+    ASSERT_TRUE(agent->SetDestination({0, 0, 6}));
+    world.StepSeconds(5.0f);
+    EXPECT_LT(At().z, -0.3f);
+    EXPECT_GT(At().z, -1.0f);  // waits at the door
+    leaf->transform().SetPosition({0, 4.4f, 0});
+    world.StepSeconds(5.0f);
+    EXPECT_NEAR(glm::distance(At(), glm::vec3(0, At().y, 6)), 0.0f, 0.05f);
 }
