@@ -98,6 +98,27 @@ TEST(Playthrough, AnEnemyHearsSeesChasesAndStrikesThenGoesBlindAndPatrolsAgain) 
     }
 }
 
+// The story monster's claws are the only way the level kills: two swipes empty the kit's
+// Health, the death fires once, and the reloaded scene goes on from the save made in the opening
+// zone (the script checks that a card picked up after it is back).
+TEST(Playthrough, TheStoryMonsterKillsThePlayerAndTheGameGoesOnFromTheSave) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("facility-monster-" + std::to_string(std::random_device{}()));
+    const GameRun run = RunGame("--headless --lang en --no-ads --data-dir " + data.string() +
+                                " --script " MONSTER_SCRIPT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    size_t at = 0;
+    for (const char* line : {"saved", "deades", "load"}) {
+        at = LineAt(run.output, line, at);
+        ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in order\n" << run.output;
+        at += 1;
+    }
+    EXPECT_EQ(LineAt(run.output, "deades", LineAt(run.output, "deades") + 1), std::string::npos)
+        << "one death, one die event\n"
+        << run.output;
+    std::filesystem::remove_all(data);
+}
+
 // Home from the pause menu after the generator's save, then Play: the game goes on from the save
 // (the script checks what is restored), and the generator's next use saves over it.
 TEST(Playthrough, ContinuesASavedGameFromTheMenu) {
