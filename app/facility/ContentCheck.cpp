@@ -160,6 +160,14 @@ void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
     }
 }
 
+// Surface pictures are repeated and mipmapped on a phone's GPU: whole powers of two, and small,
+// since a level holds many of them at once.
+constexpr int kMaxSurfaceTextureSide = 1024;
+
+bool PowerOfTwo(int side) {
+    return side > 0 && (side & (side - 1)) == 0;
+}
+
 // Pictures are decoded on first use; one over the budget would only show as the placeholder.
 void CheckPictures(const std::filesystem::path& root, std::vector<std::string>& problems) {
     std::vector<std::filesystem::path> files;
@@ -185,6 +193,13 @@ void CheckPictures(const std::filesystem::path& root, std::vector<std::string>& 
                    !refused.empty()) {
             problems.push_back("picture " + name + ": " + refused +
                                "; the game shows a placeholder");
+        } else if (name.rfind("textures/", 0) == 0 &&
+                   (!PowerOfTwo(size->width) || !PowerOfTwo(size->height) ||
+                    std::max(size->width, size->height) > kMaxSurfaceTextureSide)) {
+            problems.push_back("texture " + name + ": " + std::to_string(size->width) + " x " +
+                               std::to_string(size->height) +
+                               " (surface textures are powers of two, at most " +
+                               std::to_string(kMaxSurfaceTextureSide) + " a side)");
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
@@ -30,6 +31,14 @@ struct MeshDraw {
     glm::vec4 color{1.0f};
     std::shared_ptr<const Bitmap> texture;  // none: plain colour
     ShaderKind shader = ShaderKind::Standard;
+    // Tangent space, red along +u, green along +v (down the picture); none: the mesh's normals.
+    std::shared_ptr<const Bitmap> normalMap;
+    glm::vec3 emission{0.0f};                   // added after lighting, times emissionMap
+    std::shared_ptr<const Bitmap> emissionMap;  // none: white
+    float specular = 0;                         // highlight strength; 0: none
+    float shininess = 32;
+    glm::vec2 tiling{1.0f};  // picture repeats per uv unit, or per metre with worldUv
+    bool worldUv = false;    // uv from the world position across the face's main axis
     bool castShadows = true;
     bool outline = false;
     glm::vec4 outlineColor{1.0f, 0.85f, 0.2f, 1.0f};
@@ -57,8 +66,9 @@ struct PointLightDraw {
 // What the lit pass may spend on one view (from the quality preset).
 struct QualityDraw {
     int shadowMapSize = 1024;
-    int shadowTaps = 1;       // 1, 4 or 9
-    int lightsPerObject = 4;  // the strongest of the lights that reach an object
+    int shadowTaps = 1;         // 1, 4 or 9
+    int lightsPerObject = 4;    // the strongest of the lights that reach an object
+    bool surfaceDetail = true;  // normal maps and highlights
 };
 
 enum class FogMode { Off, Linear, Exponential, ExponentialSquared };

@@ -1,6 +1,8 @@
 #include "engine/platform/GpuCache.h"
 
 #include <epoxy/gl.h>
+#include <cmath>
+#include <glm/geometric.hpp>
 #include <vector>
 
 #include "engine/Log.h"
@@ -11,7 +13,8 @@ namespace engine {
 
 namespace {
 
-unsigned MakeTexture(const Bitmap& image) {
+unsigned MakeTexture(const Bitmap& image, GpuCache::Wrap wrap) {
+    const bool repeat = wrap == GpuCache::Wrap::Repeat;
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -19,17 +22,57 @@ unsigned MakeTexture(const Bitmap& image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image.rgba.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // A software rasteriser pays for each mip level it blends; surfaces seldom show the seam.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    repeat ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint edge = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, edge);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, edge);
     return texture;
+}
+
+// Per vertex: the direction of +u, and in w the side of the normal +v lies on; from the
+// triangles' texture coordinates, or any direction across the normal without them.
+std::vector<glm::vec4> Tangents(const Mesh& mesh) {
+    const size_t count = mesh.vertices.size();
+    std::vector<glm::vec3> alongU(count, glm::vec3(0)), alongV(count, glm::vec3(0));
+    if (!mesh.uv.empty()) {
+        for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+            const uint32_t i[3] = {mesh.triangles[t], mesh.triangles[t + 1], mesh.triangles[t + 2]};
+            const glm::vec3 e1 = mesh.vertices[i[1]] - mesh.vertices[i[0]];
+            const glm::vec3 e2 = mesh.vertices[i[2]] - mesh.vertices[i[0]];
+            const glm::vec2 d1 = mesh.uv[i[1]] - mesh.uv[i[0]];
+            const glm::vec2 d2 = mesh.uv[i[2]] - mesh.uv[i[0]];
+            const float det = d1.x * d2.y - d2.x * d1.y;
+            if (std::abs(det) < 1e-12f) continue;
+            const glm::vec3 u = (e1 * d2.y - e2 * d1.y) / det;
+            const glm::vec3 v = (e2 * d1.x - e1 * d2.x) / det;
+            for (const uint32_t k : i) {
+                alongU[k] += u;
+                alongV[k] += v;
+            }
+        }
+    }
+    std::vector<glm::vec4> tangents(count);
+    for (size_t k = 0; k < count; ++k) {
+        const glm::vec3 n = mesh.normals[k];
+        glm::vec3 u = alongU[k] - n * glm::dot(n, alongU[k]);
+        if (glm::dot(u, u) < 1e-12f) {
+            u = glm::cross(n, std::abs(n.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0));
+            if (glm::dot(u, u) < 1e-12f) u = glm::vec3(1, 0, 0);
+        }
+        u = glm::normalize(u);
+        const float side = glm::dot(glm::cross(n, u), alongV[k]) < 0 ? -1.0f : 1.0f;
+        tangents[k] = glm::vec4(u, side);
+    }
+    return tangents;
 }
 
 }  // namespace
 
 GpuCache::GpuCache() {
-    white = MakeTexture(Bitmap::Filled(1, 1, 255, 255, 255, 255));
+    white = MakeTexture(Bitmap::Filled(1, 1, 255, 255, 255, 255), Wrap::Clamp);
 }
 
 GpuCache::~GpuCache() {
@@ -54,14 +97,17 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
                      "\" is not drawable (indices or normals do not match its vertices)");
         return;
     }
-    // Interleaved position, normal, uv.
+    // Interleaved position, normal, uv, tangent, colour.
+    const std::vector<glm::vec4> tangents = Tangents(mesh);
     std::vector<float> data;
-    data.reserve(mesh.vertices.size() * 8);
+    data.reserve(mesh.vertices.size() * 16);
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const glm::vec2 uv = mesh.uv.empty() ? glm::vec2(0) : mesh.uv[i];
-        data.insert(data.end(),
-                    {mesh.vertices[i].x, mesh.vertices[i].y, mesh.vertices[i].z, mesh.normals[i].x,
-                     mesh.normals[i].y, mesh.normals[i].z, uv.x, uv.y});
+        const glm::vec3 &p = mesh.vertices[i], &n = mesh.normals[i];
+        const glm::vec4& t = tangents[i];
+        const glm::vec4 c = mesh.colors.empty() ? glm::vec4(1) : mesh.colors[i];
+        data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, t.x, t.y, t.z, t.w, c.r,
+                                 c.g, c.b, c.a});
     }
     glGenVertexArrays(1, &entry.gpu.vao);
     glBindVertexArray(entry.gpu.vao);
@@ -73,7 +119,7 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.triangles.size() * sizeof(uint32_t)),
                  mesh.triangles.data(), GL_STATIC_DRAW);
-    constexpr GLsizei kStride = 8 * sizeof(float);
+    constexpr GLsizei kStride = 16 * sizeof(float);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
     glEnableVertexAttribArray(1);
@@ -82,6 +128,12 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<const void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(8 * sizeof(float)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(12 * sizeof(float)));
     glBindVertexArray(0);
     entry.gpu.indexCount = static_cast<int>(mesh.triangles.size());
     entry.gpu.bounds = MeshBounds(mesh);
@@ -99,14 +151,16 @@ const GpuCache::GpuMesh* GpuCache::MeshFor(const std::shared_ptr<const Mesh>& me
     return entry.valid ? &entry.gpu : nullptr;
 }
 
-unsigned GpuCache::TextureFor(const std::shared_ptr<const Bitmap>& image) {
+unsigned GpuCache::TextureFor(const std::shared_ptr<const Bitmap>& image, Wrap wrap) {
     if (!image || image->empty()) return white;
-    auto [it, added] = textures.try_emplace(image.get());
+    const uintptr_t key =
+        reinterpret_cast<uintptr_t>(image.get()) | static_cast<uintptr_t>(wrap == Wrap::Repeat);
+    auto [it, added] = textures.try_emplace(key);
     TextureEntry& entry = it->second;
     if (added || entry.source.expired()) {
         if (entry.texture) glDeleteTextures(1, &entry.texture);
         entry.source = image;
-        entry.texture = MakeTexture(*image);
+        entry.texture = MakeTexture(*image, wrap);
     }
     return entry.texture;
 }

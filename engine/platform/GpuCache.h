@@ -29,8 +29,10 @@ public:
 
     // Nullptr for an invalid mesh (indices out of range, missing normals).
     const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
-    // A texture name; the 1 x 1 white texture for no picture.
-    unsigned TextureFor(const std::shared_ptr<const Bitmap>& image);
+    enum class Wrap { Clamp, Repeat };
+    // A texture name with mipmaps; the 1 x 1 white texture for no picture. Repeating textures
+    // (surfaces) take the nearest mip level, a clamped one (the overlay) blends two.
+    unsigned TextureFor(const std::shared_ptr<const Bitmap>& image, Wrap wrap = Wrap::Clamp);
     unsigned WhiteTexture() const { return white; }
 
     // Frees the copies whose source no longer exists; call once per frame.
@@ -54,7 +56,7 @@ private:
     static void Free(MeshEntry& entry);
 
     std::unordered_map<const Mesh*, MeshEntry> meshes;
-    std::unordered_map<const Bitmap*, TextureEntry> textures;
+    std::unordered_map<uintptr_t, TextureEntry> textures;  // the picture's address | repeat
     unsigned white = 0;
     bool abandoned = false;
 };

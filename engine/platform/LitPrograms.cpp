@@ -10,7 +10,9 @@ uint32_t LitVariant::Key() const {
     return static_cast<uint32_t>(textured) | static_cast<uint32_t>(lit) << 1 |
            static_cast<uint32_t>(sun) << 2 | static_cast<uint32_t>(shadowTaps) << 3 |
            static_cast<uint32_t>(fog) << 7 | static_cast<uint32_t>(points) << 9 |
-           static_cast<uint32_t>(spots) << 13;
+           static_cast<uint32_t>(spots) << 13 | static_cast<uint32_t>(normalMap) << 17 |
+           static_cast<uint32_t>(worldUv) << 18 | static_cast<uint32_t>(emissive) << 19 |
+           static_cast<uint32_t>(specular) << 21;
 }
 
 std::string LitVariant::Defines() const {
@@ -19,7 +21,8 @@ std::string LitVariant::Defines() const {
     };
     return line("TEXTURED", textured) + line("LIT", lit) + line("SUN", sun) +
            line("SHADOW_TAPS", shadowTaps) + line("FOG_MODE", static_cast<int>(fog)) +
-           line("POINTS", points) + line("SPOTS", spots);
+           line("POINTS", points) + line("SPOTS", spots) + line("NORMAL_MAP", normalMap) +
+           line("WORLD_UV", worldUv) + line("EMISSIVE", emissive) + line("SPECULAR", specular);
 }
 
 bool LitPrograms::Check(const LitVariant& variant, std::string& error) {

@@ -21,6 +21,10 @@ struct LitVariant {
     FogMode fog = FogMode::Off;
     int points = 0;  // point lights and spot lights, together up to kMaxPointLights
     int spots = 0;
+    bool normalMap = false;
+    bool worldUv = false;
+    int emissive = 0;  // 0 none, 1 a colour, 2 a colour times a picture
+    bool specular = false;
 
     uint32_t Key() const;
     // The #define lines that select it.

@@ -24,6 +24,10 @@ namespace {
 constexpr float kOutlineReferenceHeight = 720;
 constexpr int kMaxOutlineRadius = 16;
 
+bool HasPicture(const std::shared_ptr<const Bitmap>& image) {
+    return image && !image->empty();
+}
+
 bool HasResetQuery() {
     return epoxy_gl_version() >= (epoxy_is_desktop_gl() ? 45 : 32) ||
            epoxy_has_gl_extension("GL_KHR_robustness") ||
@@ -78,6 +82,9 @@ bool Renderer::Init(std::string& error) {
     fullest.textured = true;
     fullest.points = kMaxPointLights / 2;
     fullest.spots = kMaxPointLights / 2;
+    fullest.normalMap = true;
+    fullest.specular = true;
+    fullest.emissive = 2;
     if (!litPrograms->Check(fullest, error)) return false;
     depthProgram = std::make_unique<GlProgram>("shadow", shaders::kDepthVertex,
                                                shaders::kDepthFragment, error);
@@ -241,6 +248,8 @@ void Renderer::SetViewUniforms(GlProgram& program, const SceneDraw& scene,
     program.Set("uCameraPosition", camera.position);
     program.Set("uAmbient", scene.ambient);
     program.Set("uTexture", 0);
+    program.Set("uNormalMap", 2);
+    program.Set("uEmissionMap", 3);
     if (scene.sun) {
         program.Set("uSunDirection", glm::normalize(scene.sun->direction));
         program.Set("uSunColor", scene.sun->color * scene.sun->intensity);
@@ -331,9 +340,16 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProj
     auto drawOne = [&](const Planned& planned) {
         const MeshDraw& draw = *planned.draw;
         LitVariant variant;
-        variant.textured = draw.texture && !draw.texture->empty();
+        variant.textured = HasPicture(draw.texture);
         variant.lit = draw.shader == ShaderKind::Standard;
         variant.fog = scene.fog.mode;
+        const bool detail = variant.lit && scene.quality.surfaceDetail;
+        variant.normalMap = detail && HasPicture(draw.normalMap);
+        variant.specular = detail && draw.specular > 0;
+        const bool glows = draw.emission != glm::vec3(0);
+        variant.emissive = !glows ? 0 : HasPicture(draw.emissionMap) ? 2 : 1;
+        variant.worldUv =
+            draw.worldUv && (variant.textured || variant.normalMap || variant.emissive == 2);
         std::vector<const PointLightDraw*> lights;
         if (variant.lit) {
             variant.sun = scene.sun.has_value();
@@ -354,7 +370,23 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProj
         program->Set("uModel", draw.model);
         program->Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(draw.model)));
         program->Set("uColor", draw.color);
-        glBindTexture(GL_TEXTURE_2D, cache->TextureFor(draw.texture));
+        program->Set("uTiling", draw.tiling);
+        if (variant.specular) {
+            program->Set("uSpecular", draw.specular);
+            program->Set("uShininess", std::clamp(draw.shininess, 1.0f, 256.0f));
+        }
+        if (variant.emissive) program->Set("uEmission", draw.emission);
+        if (variant.normalMap) {
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, cache->TextureFor(draw.normalMap, GpuCache::Wrap::Repeat));
+        }
+        if (variant.emissive == 2) {
+            glActiveTexture(GL_TEXTURE3);
+            glBindTexture(GL_TEXTURE_2D,
+                          cache->TextureFor(draw.emissionMap, GpuCache::Wrap::Repeat));
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, cache->TextureFor(draw.texture, GpuCache::Wrap::Repeat));
         // A mirrored scale turns the faces inside out.
         glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CCW : GL_CW);
         glBindVertexArray(planned.gpu->vao);

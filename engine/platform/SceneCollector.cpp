@@ -56,6 +56,13 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
             draw.color = material->color;
             draw.texture = bitmaps.For(material->mainTexture);
             draw.shader = material->IsUnlit() ? ShaderKind::Unlit : ShaderKind::Standard;
+            draw.normalMap = bitmaps.For(material->normalMap);
+            draw.emission = glm::vec3(material->emissionColor) * material->emissionColor.a;
+            draw.emissionMap = bitmaps.For(material->emissionMap);
+            draw.specular = material->specular;
+            draw.shininess = material->shininess;
+            draw.tiling = material->tiling;
+            draw.worldUv = material->worldUv;
         }
         draw.castShadows = renderer->castShadows;
         if (const Outline* outline = OutlineOf(renderer->gameObject())) {
@@ -114,7 +121,8 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
         view.ambient = glm::vec3(RenderSettings::ambientLight);
         view.fog = CurrentFog();
         view.shadows = QualitySettings::shadows() && level.shadowMapSize > 0;
-        view.quality = {level.shadowMapSize, level.shadowTaps, level.lightsPerObject};
+        view.quality = {level.shadowMapSize, level.shadowTaps, level.lightsPerObject,
+                        level.surfaceDetail};
 
         views.push_back(std::move(view));
     }

@@ -12,17 +12,27 @@ std::string Prologue() {
 
 // The lit program's body; its variant's defines come first (see LitPrograms): TEXTURED, LIT,
 // SUN, SHADOW_TAPS (0, 1, 4 or 9), FOG_MODE (0 off, 1 linear, 2 exp, 3 exp squared), POINTS and
-// SPOTS (the lights that reach the object).
+// SPOTS (the lights that reach the object), NORMAL_MAP, WORLD_UV, EMISSIVE (0 none, 1 colour,
+// 2 colour times picture) and SPECULAR.
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aTangent;  // xyz along +u, w: the side +v lies on
+layout(location = 4) in vec4 aColor;
+uniform vec4 uColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
+uniform vec2 uTiling;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
+#if NORMAL_MAP
+out vec3 vTangent;
+out vec3 vBitangent;
+#endif
 #if SHADOW_TAPS > 0
 uniform mat4 uLightViewProjection;
 out vec4 vLight;
@@ -31,7 +41,36 @@ void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = uNormalMatrix * aNormal;
-    vUv = aUv;
+    vColor = uColor * aColor;
+#if WORLD_UV
+    // Across the face's main axis, the picture's top up on walls.
+    vec3 a = abs(vNormal);
+    vec3 side = sign(vNormal);
+    vec3 du;
+    vec3 dv;
+    if (a.x >= a.y && a.x >= a.z) {
+        du = vec3(0.0, 0.0, -side.x);
+        dv = vec3(0.0, -1.0, 0.0);
+    } else if (a.y >= a.z) {
+        du = vec3(1.0, 0.0, 0.0);
+        dv = vec3(0.0, 0.0, -side.y);
+    } else {
+        du = vec3(side.z, 0.0, 0.0);
+        dv = vec3(0.0, -1.0, 0.0);
+    }
+    vUv = vec2(dot(world.xyz, du), dot(world.xyz, dv)) * uTiling;
+#else
+    vUv = aUv * uTiling;
+#endif
+#if NORMAL_MAP
+#if WORLD_UV
+    vTangent = du;
+    vBitangent = dv;
+#else
+    vTangent = mat3(uModel) * aTangent.xyz;
+    vBitangent = cross(vNormal, vTangent) * aTangent.w;
+#endif
+#endif
 #if SHADOW_TAPS > 0
     vLight = uLightViewProjection * world;
 #endif
@@ -43,10 +82,25 @@ const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 out vec4 fragColor;
-uniform vec4 uColor;
 #if TEXTURED
 uniform sampler2D uTexture;
+#endif
+#if NORMAL_MAP
+in vec3 vTangent;
+in vec3 vBitangent;
+uniform sampler2D uNormalMap;
+#endif
+#if EMISSIVE > 0
+uniform vec3 uEmission;
+#endif
+#if EMISSIVE > 1
+uniform sampler2D uEmissionMap;
+#endif
+#if SPECULAR
+uniform float uSpecular;
+uniform float uShininess;
 #endif
 uniform vec3 uCameraPosition;
 #if LIT
@@ -109,27 +163,45 @@ float SunVisibility(vec3 n) {
 
 void main() {
 #if TEXTURED
-    vec4 base = uColor * texture(uTexture, vUv);
+    vec4 base = vColor * texture(uTexture, vUv);
 #else
-    vec4 base = uColor;
+    vec4 base = vColor;
 #endif
     vec3 color = base.rgb;
 #if LIT
+#if NORMAL_MAP
+    vec3 bump = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+    vec3 n = normalize(vTangent * bump.x + vBitangent * bump.y + vNormal * bump.z);
+#else
     vec3 n = normalize(vNormal);
+#endif
     vec3 light = uAmbient;
+#if SPECULAR
+    vec3 toEye = normalize(uCameraPosition - vWorld);
+    vec3 shine = vec3(0.0);
+#endif
 #if SUN
     float sun = max(dot(n, -uSunDirection), 0.0);
 #if SHADOW_TAPS > 0
-    sun *= SunVisibility(n);
+    sun *= SunVisibility(normalize(vNormal));
 #endif
     light += uSunColor * sun;
+#if SPECULAR
+    shine += uSunColor * (pow(max(dot(n, normalize(toEye - uSunDirection)), 0.0), uShininess) *
+                          step(0.0001, sun));
+#endif
 #endif
 #if POINTS > 0
     for (int i = 0; i < POINTS; ++i) {
         vec3 d = uPointPosition[i] - vWorld;
         float inverse = inversesqrt(max(dot(d, d), 1e-8));
         float falloff = clamp(1.0 - uPointInverseRange[i] / inverse, 0.0, 1.0);
-        light += uPointColor[i] * (max(dot(n, d), 0.0) * inverse * falloff * falloff);
+        float facing = max(dot(n, d), 0.0) * inverse;
+        light += uPointColor[i] * (facing * falloff * falloff);
+#if SPECULAR
+        shine += uPointColor[i] * (pow(max(dot(n, normalize(toEye + d * inverse)), 0.0),
+                                       uShininess) * falloff * falloff * step(0.0001, facing));
+#endif
     }
 #endif
 #if SPOTS > 0
@@ -139,10 +211,23 @@ void main() {
         vec3 l = d * inverse;
         float falloff = clamp(1.0 - uSpotInverseRange[i] / inverse, 0.0, 1.0);
         float cone = smoothstep(uSpotCone[i].x, uSpotCone[i].y, dot(-l, uSpotDirection[i]));
-        light += uSpotColor[i] * (max(dot(n, l), 0.0) * falloff * falloff * cone);
+        float facing = max(dot(n, l), 0.0);
+        light += uSpotColor[i] * (facing * falloff * falloff * cone);
+#if SPECULAR
+        shine += uSpotColor[i] * (pow(max(dot(n, normalize(toEye + l)), 0.0), uShininess) *
+                                  falloff * falloff * cone * step(0.0001, facing));
+#endif
     }
 #endif
     color *= light;
+#if SPECULAR
+    color += shine * uSpecular;
+#endif
+#endif
+#if EMISSIVE == 1
+    color += uEmission;
+#elif EMISSIVE == 2
+    color += uEmission * texture(uEmissionMap, vUv).rgb;
 #endif
 #if FOG_MODE > 0
     float dist = length(vWorld - uCameraPosition);

@@ -11,7 +11,14 @@ namespace engine {
 void Material::Reflect(Reflector<Material>& r) {
     r.Field("shader", &Material::shader)
         .Field("color", &Material::color)
-        .Field("mainTexture", &Material::mainTexture);
+        .Field("mainTexture", &Material::mainTexture)
+        .Field("normalMap", &Material::normalMap)
+        .Field("emissionColor", &Material::emissionColor)
+        .Field("emissionMap", &Material::emissionMap)
+        .Field("specular", &Material::specular)
+        .Field("shininess", &Material::shininess)
+        .Field("tiling", &Material::tiling)
+        .Field("worldUv", &Material::worldUv);
 }
 
 bool Material::IsUnlit() const {

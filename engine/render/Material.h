@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
 #include <string>
@@ -10,8 +11,10 @@ namespace engine {
 
 class Sprite;
 
-// How a surface looks: a named shader, a colour and an optional picture. Content files under
-// materials/ hold them ({"shader": "Standard", "color": [1, 0, 0, 1]}); code makes new ones.
+// How a surface looks: a named shader, a colour, and optional pictures for its colour, its bumps
+// and its glow. Content files under materials/ hold them ({"shader": "Standard", "color":
+// [1, 0, 0, 1], "mainTexture": "textures/concrete.png", "normalMap": "textures/concrete_n.png",
+// "worldUv": true, "tiling": [0.5, 0.5]}); code makes new ones.
 class Material {
 public:
     static void Reflect(Reflector<Material>& reflector);
@@ -21,6 +24,21 @@ public:
     std::string shader = "Standard";
     glm::vec4 color{1.0f};
     std::shared_ptr<Sprite> mainTexture;
+    // Tangent-space normals: red along +u, green along +v (down the picture), blue out of the
+    // surface. Only "Standard" surfaces use it.
+    std::shared_ptr<Sprite> normalMap;
+    // Light of the surface's own, added after lighting: emissionColor times emissionMap (white
+    // when there is none). Black: no glow.
+    glm::vec4 emissionColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::shared_ptr<Sprite> emissionMap;
+    // A highlight of the sun and lamps (Blinn-Phong): its strength, 0 for none, and exponent.
+    float specular = 0;
+    float shininess = 32;
+    // Repeats of the pictures per unit of texture coordinate, or per metre with worldUv.
+    glm::vec2 tiling{1.0f};
+    // Texture coordinates from the world position across the face's main axis, so scaled boxes
+    // (walls, floors) keep the pictures' size instead of stretching one copy over them.
+    bool worldUv = false;
 
     Material() = default;
     explicit Material(std::string shaderName) : shader(std::move(shaderName)) {}

@@ -178,6 +178,8 @@ glm::vec3 Mesh::BoundsMax() const {
 bool Mesh::IsValid() const {
     if (normals.size() != vertices.size()) return false;
     if (!uv.empty() && uv.size() != vertices.size()) return false;
+    if (!uv2.empty() && uv2.size() != vertices.size()) return false;
+    if (!colors.empty() && colors.size() != vertices.size()) return false;
     if (triangles.size() % 3 != 0) return false;
     for (const uint32_t index : triangles)
         if (index >= vertices.size()) return false;

@@ -3,21 +3,24 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-// Triangle geometry: one position, normal and texture coordinate per vertex, three indices
-// per triangle. Front faces wind clockwise seen from outside (left-handed world), so
-// (b - a) x (c - a) points along the outward normal.
+// Triangle geometry: one position, normal and texture coordinate per vertex (optionally a second
+// texture coordinate and a colour), three indices per triangle. Front faces wind clockwise seen
+// from outside (left-handed world), so (b - a) x (c - a) points along the outward normal.
 class Mesh {
 public:
     std::string name;
     std::vector<glm::vec3> vertices;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uv;
+    std::vector<glm::vec2> uv2;     // empty, or one per vertex
+    std::vector<glm::vec4> colors;  // empty (white), or one per vertex; times the material's
     std::vector<uint32_t> triangles;
 
     // Bump after editing the arrays so drawing uploads the new geometry.

@@ -41,6 +41,7 @@ struct QualityLevel {
     int shadowTaps;       // filtered lookups per shadowed pixel: 1, 4 or 9
     int lightsPerObject;  // the point and spot lights that light one object at most
     bool finalPass;       // vignette, film grain and gamma
+    bool surfaceDetail;   // normal maps and highlights
 };
 
 // What the player can switch in the options: shadows all on or all off, the quality preset and

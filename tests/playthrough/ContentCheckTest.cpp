@@ -82,14 +82,24 @@ TEST(ContentCheck, APictureOverTheBudgetIsReported) {
     std::ofstream(root / "scenes/Empty.json") << R"({"objects": [{"name": "Nothing"}]})";
     bombs::WriteBytes((root / "sprites/deep/bomb.png").string(), bombs::BlackPng(16384, 16384));
     bombs::WriteBytes((root / "sprites/fine.png").string(), bombs::BlackPng(256, 256));
+    // Surface textures: powers of two up to 1024 a side; sprites may be any size.
+    std::filesystem::create_directories(root / "textures");
+    bombs::WriteBytes((root / "sprites/odd.png").string(), bombs::BlackPng(100, 30));
+    bombs::WriteBytes((root / "textures/fine.png").string(), bombs::BlackPng(1024, 64));
+    bombs::WriteBytes((root / "textures/odd.png").string(), bombs::BlackPng(256, 100));
+    bombs::WriteBytes((root / "textures/large.png").string(), bombs::BlackPng(2048, 2048));
     const CheckRun run = Check(root);
     EXPECT_NE(run.status, 0);
     EXPECT_NE(run.output.find("picture sprites/deep/bomb.png: a picture of 16384 x 16384 pixels "
                               "is over the budget"),
               std::string::npos)
         << run.output;
+    for (const char* refused :
+         {"texture textures/odd.png: 256 x 100", "texture textures/large.png"})
+        EXPECT_NE(run.output.find(refused), std::string::npos) << refused << "\n" << run.output;
     EXPECT_EQ(run.output.find("fine.png"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("1 scenes checked, 1 problems"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("odd.png: 100"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("1 scenes checked, 3 problems"), std::string::npos) << run.output;
 }
 
 // A component type no library registered stops the game at start-up, named with its file,

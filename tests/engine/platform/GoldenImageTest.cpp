@@ -5,6 +5,7 @@
 // FACILITY_UPDATE_GOLDEN=1 writes the GL pictures anew.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
@@ -55,6 +56,67 @@ SceneDraw Room() {
     return scene;
 }
 
+// A 32 x 32 picture of two-tone squares, and the normal map of rounded studs on a grid.
+std::shared_ptr<const Bitmap> Squares() {
+    Bitmap image = Bitmap::Filled(32, 32, 0, 0, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool light = ((x / 8) + (y / 8)) % 2 == 0;
+            uint8_t* p = &image.rgba[(static_cast<size_t>(y) * 32 + x) * 4];
+            p[0] = light ? 230 : 150;
+            p[1] = light ? 220 : 140;
+            p[2] = light ? 200 : 130;
+        }
+    return std::make_shared<const Bitmap>(std::move(image));
+}
+
+std::shared_ptr<const Bitmap> Studs() {
+    Bitmap image = Bitmap::Filled(32, 32, 128, 128, 255);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const glm::vec2 d = glm::vec2(x % 8, y % 8) + 0.5f - 4.0f;
+            if (glm::length(d) >= 3.5f) continue;
+            const glm::vec3 n = glm::normalize(glm::vec3(d / 3.5f, 0.6f));
+            uint8_t* p = &image.rgba[(static_cast<size_t>(y) * 32 + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                p[c] = static_cast<uint8_t>(std::lround(n[c] * 127.5f + 127.5f));
+        }
+    return std::make_shared<const Bitmap>(std::move(image));
+}
+
+// A textured, normal-mapped floor and wall with world texture coordinates, lit at a grazing
+// angle so the studs throw light and dark sides, a glowing panel and a highlight on the floor.
+SceneDraw TexturedCorner() {
+    SceneDraw scene;
+    const glm::mat4 look = glm::rotate(glm::mat4(1.0f), glm::radians(20.0f), glm::vec3(1, 0, 0));
+    scene.camera = MakeCamera({0, 2.2f, -4}, look, 60, float(kWidth) / kHeight, 0.1f, 40);
+    scene.camera.background = {0.02f, 0.02f, 0.03f, 1};
+    scene.ambient = glm::vec3(0.08f);
+    static const auto squares = Squares();
+    static const auto studs = Studs();
+    auto surface = [&](MeshDraw draw) {
+        draw.texture = squares;
+        draw.normalMap = studs;
+        draw.worldUv = true;
+        draw.tiling = glm::vec2(0.5f);
+        draw.specular = 0.6f;
+        draw.shininess = 24;
+        return draw;
+    };
+    scene.meshes.push_back(surface(Box({0, -0.05f, 2}, {8, 0.1f, 8}, {0.8f, 0.8f, 0.8f, 1})));
+    scene.meshes.push_back(surface(Box({0, 1.5f, 3}, {8, 3, 0.2f}, {0.7f, 0.75f, 0.8f, 1})));
+    MeshDraw panel = Box({1.2f, 1.4f, 2.85f}, {0.8f, 0.5f, 0.05f}, {0.1f, 0.1f, 0.1f, 1});
+    panel.emission = {0.2f, 0.9f, 0.4f};
+    panel.emissionMap = squares;
+    scene.meshes.push_back(panel);
+    scene.pointLights.push_back({{-2.5f, 0.4f, 1.5f}, {1, 0.85f, 0.6f}, 2.5f, 8});
+    PointLightDraw spot{{2, 2.8f, 0.5f}, {0.6f, 0.8f, 1}, 2, 10};
+    spot.direction = glm::normalize(glm::vec3(-0.3f, -1, 0.5f));
+    spot.spotAngle = 60;
+    scene.pointLights.push_back(spot);
+    return scene;
+}
+
 struct GoldenCase {
     const char* name;
     std::function<void(Renderer&)> draw;
@@ -74,6 +136,12 @@ const std::vector<GoldenCase>& Cases() {
              scene.quality = {2048, 9, 8};
              r.BeginFrame({kWidth, kHeight});
              r.DrawScene(scene);
+             r.DrawOverlay({});
+         }},
+        {"textured-normal-mapped",
+         [](Renderer& r) {
+             r.BeginFrame({kWidth, kHeight});
+             r.DrawScene(TexturedCorner());
              r.DrawOverlay({});
          }},
         {"room-half-scale-final-pass",
