@@ -4,6 +4,7 @@
 
 #include "engine/ContentJson.h"
 #include "engine/Register.h"
+#include "engine/render/GltfMesh.h"
 
 namespace engine {
 
@@ -86,6 +87,7 @@ void RegisterMeshLoader() {
             for (const PrimitiveName& primitive : kPrimitives)
                 if (path == primitive.name)
                     return std::make_shared<Mesh>(MakePrimitiveMesh(primitive.type));
+            if (file.extension() == ".gltf") return LoadGltfMeshFile(file.string(), path);
             return ParseMeshFile(ReadContentFile(file, path), path);
         });
 }

@@ -9,7 +9,8 @@ namespace engine {
 
 // The geometry of an object. Content names a primitive ("Cube", "Sphere", "Capsule",
 // "Cylinder", "Plane", "Quad") or a mesh file ("meshes/Pipe.json": {"vertices": [[x,y,z],…],
-// "triangles": [i,…], optional "normals", "uv"}).
+// "triangles": [i,…], optional "normals", "uv"}) or a glTF 2.0 file ("meshes/Crate.gltf", see
+// GltfMesh.h).
 class MeshFilter : public Component {
     FACILITY_COMPONENT(MeshFilter, Component)
 
