@@ -89,7 +89,7 @@ GameObject& SceneBuilder::BuildObject(const nlohmann::json& d, Transform* parent
         }
         for (const auto& component : d["components"]) {
             context.self = &object;
-            BuildComponent(object, component);
+            BuildComponent(object, component, d["components"]);
         }
     }
     if (d.contains("children")) {
@@ -104,7 +104,24 @@ GameObject& SceneBuilder::BuildObject(const nlohmann::json& d, Transform* parent
     return object;
 }
 
-void SceneBuilder::BuildComponent(GameObject& object, const nlohmann::json& d) {
+namespace {
+
+// Whether the object's content lists a component of `type` (or of a type derived from it).
+bool Lists(const nlohmann::json& components, const TypeInfo& type) {
+    for (const auto& component : components) {
+        if (!component.is_object()) continue;
+        const auto name = component.find("type");
+        if (name == component.end() || !name->is_string()) continue;
+        const TypeInfo* listed = TypeRegistry::Instance().Find(name->get<std::string>());
+        if (listed && listed->IsA(type)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SceneBuilder::BuildComponent(GameObject& object, const nlohmann::json& d,
+                                  const nlohmann::json& siblings) {
     context.field.clear();
     if (!d.is_object() || !d.contains("type") || !d["type"].is_string())
         context.Fail("a component needs a \"type\" name");
@@ -115,7 +132,9 @@ void SceneBuilder::BuildComponent(GameObject& object, const nlohmann::json& d) {
         context.Fail("component type \"" + typeName + "\" cannot be created");
     for (const auto& required : type->required) {
         const TypeInfo& need = required();
-        if (!object.GetComponent(need) && need.createComponent)
+        // One the content lists itself, later on the object, is the one it configures: adding a
+        // default one now would leave the object with two.
+        if (!object.GetComponent(need) && need.createComponent && !Lists(siblings, need))
             object.Attach(need.createComponent());
     }
     Component& component = object.Attach(type->createComponent());

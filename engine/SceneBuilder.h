@@ -37,7 +37,9 @@ public:
 private:
     GameObject& BuildObject(const nlohmann::json& description, Transform* parent,
                             const std::string& parentPath);
-    void BuildComponent(GameObject& object, const nlohmann::json& description);
+    // `siblings`: every component the object's content lists, this one included.
+    void BuildComponent(GameObject& object, const nlohmann::json& description,
+                        const nlohmann::json& siblings);
 
     Scene& scene;
     ReadContext context;

@@ -165,6 +165,33 @@ TEST_F(Player, BelowTheKillHeightDiesOnce) {
     EXPECT_EQ(deaths, 1);
 }
 
+// The shipped level lists the controller before the components it requires: they are the
+// listed ones, not defaults beside them (a second, default Health took the monster's damage
+// and died beside the listed one, so one death was logged twice).
+TEST_F(Player, RequiredComponentsListedAfterTheControllerAreTheListedOnes) {
+    Load(R"({"objects": [{"name": "Player", "components": [
+        {"type": "PlayerCharacterController", "PlayerCamera": "Player/Camera"},
+        {"type": "CharacterController", "radius": 0.3},
+        {"type": "PlayerInputHandler"},
+        {"type": "Health", "MaxHealth": 100}],
+        "children": [{"name": "Camera"}]}]})");
+    ASSERT_EQ(player->GetComponents<Health>().size(), 1u);
+    EXPECT_EQ(player->GetComponents<engine::CharacterController>().size(), 1u);
+    EXPECT_EQ(player->GetComponents<PlayerInputHandler>().size(), 1u);
+    EXPECT_FLOAT_EQ(health->MaxHealth, 100);
+    EXPECT_FLOAT_EQ(player->GetComponent<engine::CharacterController>()->radius, 0.3f);
+    world.log().Clear();
+    player->SendMessage("Kill");
+    EXPECT_EQ(world.log().Texts(), std::vector<std::string>{"deades"});
+
+    // Not listed at all: the controller still gets its own.
+    Load(R"({"objects": [{"name": "Player", "components": [
+        {"type": "PlayerCharacterController", "PlayerCamera": "Player/Camera"}],
+        "children": [{"name": "Camera"}]}]})");
+    EXPECT_EQ(player->GetComponents<Health>().size(), 1u);
+    EXPECT_EQ(player->GetComponents<engine::CharacterController>().size(), 1u);
+}
+
 TEST_F(Player, EnemyBodiesTakeFiftyEachTimeTheyTouch) {
     engine::GameObject& monster = engine::GameObject::Create("Monster");
     monster.tag = "enemy";
