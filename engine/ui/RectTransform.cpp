@@ -48,11 +48,10 @@ Canvas* RectTransform::canvas() const {
 }
 
 void RectTransform::Awake() {
-    // Content that lists RectTransform after a widget gets a second one, which nothing reads.
+    // Content that lists two RectTransforms gets both; nothing reads the second.
     if (gameObject().GetComponents<RectTransform>().size() > 1)
         Log::Warning(gameObject().Path() +
-                     ": more than one RectTransform; only the first places the widget (list "
-                     "RectTransform before the widgets in the content)");
+                     ": more than one RectTransform; only the first places the widget");
 }
 
 RectTransform::Frame RectTransform::ComputeFrame() const {

@@ -290,15 +290,23 @@ TEST_F(Widgets, TopmostWidgetTakesThePointer) {
     EXPECT_EQ(events.Raycast({-5, 50}), nullptr);
 }
 
-TEST(WidgetContent, ASecondRectTransformIsReported) {
+// Listed after the widget that requires it, the RectTransform is the widget's own; a second
+// one listed is reported.
+TEST(WidgetContent, ALateRectTransformIsTheWidgetsOwnAndASecondIsReported) {
     engine::testing::World world;
     ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "Canvas", "components": [
         {"type": "Canvas"}], "children": [{"name": "Late", "components": [
-        {"type": "Image"}, {"type": "RectTransform", "sizeDelta": [5, 5]}]}]}]})"));
-    bool reported = false;
+        {"type": "Image"}, {"type": "RectTransform", "sizeDelta": [5, 5]}]},
+        {"name": "Twice", "components": [{"type": "RectTransform"}, {"type": "Image"},
+        {"type": "RectTransform"}]}]}]})"));
+    const auto rects = world.Find("Canvas/Late")->GetComponents<RectTransform>();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0]->sizeDelta, glm::vec2(5, 5));
+    std::vector<std::string> reported;
     for (const auto& line : world.log().Texts(LogLevel::Warning))
-        reported = reported || line.find("Canvas/Late: more than one RectTransform") == 0;
-    EXPECT_TRUE(reported);
+        if (line.find("more than one RectTransform") != std::string::npos) reported.push_back(line);
+    ASSERT_FALSE(reported.empty());
+    for (const std::string& line : reported) EXPECT_EQ(line.find("Canvas/Twice: "), 0u) << line;
 }
 
 TEST_F(Widgets, CanvasGroupAlphaMultipliesTheSubtree) {
