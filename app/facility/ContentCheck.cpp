@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "LevelInvariants.h"
 #include "engine/Event.h"
 #include "engine/Log.h"
 #include "engine/Picture.h"
@@ -28,10 +29,10 @@
 namespace {
 
 // Every name the game's code plays through the sound registry.
-const char* const kPlayedSounds[] = {"pickup",        "open_door",  "kran1",      "kran2",
-                                     "scream_1",      "scream_2",   "scream_3",   "final",
-                                     "vopl",          "bg_music_1", "bg_music_2", "scary_moment_1",
-                                     "scary_moment_2"};
+const char* const kPlayedSounds[] = {"pickup",         "open_door",  "kran1",      "kran2",
+                                     "scream_1",       "scream_2",   "scream_3",   "final",
+                                     "vopl",           "bg_music_1", "bg_music_2", "scary_moment_1",
+                                     "scary_moment_2", "scream",     "scream_hi"};
 
 bool IsPart(ItemType kind) {
     return static_cast<int>(kind) >= 1 && static_cast<int>(kind) <= 6;
@@ -91,6 +92,7 @@ void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
         problems.push_back("scene " + scene + ": " + text);
     };
     CheckCodeHandlers(problem);
+    CheckLevelInvariants(problem);
 
     // Saved maps are keyed by object name: names must be unique within their kind.
     std::set<std::string> questNames;

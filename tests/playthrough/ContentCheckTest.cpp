@@ -1,6 +1,6 @@
 // `facility --check-content` on the shipped content and on content that breaks what the game
 // relies on (names a save keys by, checklist rows, the sound registry, carried kinds, handlers
-// that code registers and the content sets again).
+// that code registers and the content sets again, and the level's own rules).
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tests/support/Bombs.h"
 
@@ -73,6 +75,108 @@ TEST(ContentCheck, BrokenInvariantsAreEachNamed) {
           "it in code"})
         EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
 }
+
+// The level's own rules, one small broken scene each: the shape of an enemy, its animator's
+// parameters, volumes, figures, tags, the gun's bullets, ladder destinations and captions.
+struct BrokenLevel {
+    const char* name;
+    const char* objects;  // the scene's object list
+    std::vector<const char*> expected;
+};
+
+const BrokenLevel kBrokenLevels[] = {
+    {"EnemyOutOfShape",
+     R"([{"name": "Guard", "components": [{"type": "Tarvel.Kestra.Enemy.AIData"}], "children": [
+           {"name": "Body", "children": [{"name": "Deep", "components": [{"type": "Tarvel.Kestra.Enemy.EnemyAI"}]}]},
+           {"name": "Route", "children": [{"name": "P0", "components": [{"type": "WaypointIdentifier"}]}]}]}])",
+     {"enemy \"Guard\" has its AIData but no direct child with Tarvel.Kestra.Enemy.EnemyAI",
+      "enemy \"Guard/Body/Deep\": its agent root (the direct parent) has no AIData",
+      "waypoint \"Guard/Route/P0\" is not a direct child of an enemy's agent root"}},
+    {"AnimatorOfTheWrongMode",
+     R"([{"name": "Guard", "components": [{"type": "Tarvel.Kestra.Enemy.AIData", "triggerType": "Bool"}], "children": [
+           {"name": "Body", "components": [{"type": "Tarvel.Kestra.Enemy.EnemyAI"},
+               {"type": "Animator", "controller": "animators/EnemyTrigger.json"}]}]}])",
+     {"\"Guard/Body\": the controller animators/EnemyTrigger.json has no bool parameter "
+      "\"isIdleBool\", which the enemy's trigger mode sets"}},
+    {"StoryMonsterThatCannotHurt",
+     R"([{"name": "Monster", "components": [{"type": "EnemyAI"}, {"type": "CapsuleCollider"},
+           {"type": "Animator", "controller": "animators/Door.json"}]}])",
+     {"story monster \"Monster\" has no collider tagged \"enemy\"",
+      "the controller animators/Door.json has no bool parameter \"isRun\", which the story monster "
+      "sets",
+      "story monster \"Monster\" has a solid collider and no Rigidbody"}},
+    {"LaddersWithoutFloor",
+     R"([{"name": "Floor", "components": [{"type": "BoxCollider", "size": [10, 0.2, 10]}]},
+         {"name": "Wall", "position": [3, 1, 0], "components": [{"type": "BoxCollider", "size": [1, 2, 1]}]},
+         {"name": "Up", "layer": 2, "components": [{"type": "BoxCollider", "isTrigger": true},
+             {"type": "LadderTeleport", "TeleportToPosition": [0, 10, 0]}]},
+         {"name": "Into", "layer": 2, "components": [{"type": "BoxCollider", "isTrigger": true},
+             {"type": "LadderTeleport", "TeleportToPosition": [3, 0.1, 0]}]},
+         {"name": "Solid", "components": [{"type": "BoxCollider"}, {"type": "LadderTeleport", "TeleportToPosition": [-3, 0.1, 0]}]}])",
+     {"ladder \"Up\": its destination has no floor under it",
+      "ladder \"Into\": its destination has no room for the player",
+      "ladder \"Solid\": its BoxCollider is not a trigger"}},
+    {"ScareFigures",
+     R"([{"name": "Volume", "tag": "monster_1_trigger", "components": [{"type": "BoxCollider", "isTrigger": true},
+           {"type": "TriggersScript", "monster1": "Runner", "monster2": "Ghost"}]},
+         {"name": "Runner", "tag": "Monster_1", "components": [{"type": "BoxCollider"},
+           {"type": "Animator", "controller": "animators/Door.json"}]},
+         {"name": "Ghost", "components": [{"type": "BoxCollider", "isTrigger": true}]}])",
+     {"scare figure \"Runner\" has a solid collider and no Rigidbody, so it never fires a volume",
+      "\"Runner\": the controller animators/Door.json has no bool parameter \"isRun\"",
+      "scare figure \"Ghost\" is tagged \"Untagged\", not \"Monster_2\"",
+      "\"Ghost\" has no Animator, and the scare volume \"Volume\" sets its parameters"}},
+    {"UntaggedPlayer",
+     R"([{"name": "Player", "components": [{"type": "PlayerJoystickController"}]}])",
+     {"the player \"Player\" is tagged \"Untagged\", not \"Player\""}},
+    {"BulletsThatHurtNothing",
+     R"([{"name": "Gun", "components": [{"type": "Tarvel.Kestra.HealthAndDamage.PlayerAttack", "bulletPrefab": "templates/Dud.json"}]},
+         {"name": "Rifle", "components": [{"type": "Tarvel.Kestra.HealthAndDamage.PlayerAttack", "bulletPrefab": "templates/PlayerBullet.json"}]},
+         {"name": "Target", "tag": "EnemyHit", "components": [{"type": "Tarvel.Kestra.HealthAndDamage.EnemyHealthManager"}]}])",
+     {"the bullet templates/Dud.json is not on layer 2",
+      "the bullet templates/Dud.json has no PlayerBullet with an enemyTag",
+      "the bullet templates/PlayerBullet.json hurts objects tagged \"EnemyHit\", and none has an "
+      "EnemyHealthManager and an AIData on its parent"}},
+    {"VoicesWithoutCaptions",
+     R"([{"name": "Texts", "components": [{"type": "LocalizationManager", "languageFiles": ["lang/en.xml"]}]},
+         {"name": "Zone", "components": [{"type": "BoxCollider"}, {"type": "AudioScript",
+             "message": "Zone/Voice", "message_english": "Zone/English"}],
+          "children": [{"name": "Voice", "components": [{"type": "AudioSource"}]},
+                       {"name": "English", "components": [{"type": "AudioSource"}]}]},
+         {"name": "Captions", "components": [{"type": "Subtitles", "sources": ["Zone/English"], "sourceKeys": ["NoSuchKey"]}]}])",
+     {"opening zone \"Zone\": its BoxCollider is not a trigger",
+      "the voice \"Zone/Voice\" has no subtitles",
+      "the voice \"Zone/English\": its subtitles \"NoSuchKey\" are missing from the"}},
+};
+
+class BrokenLevelCheck : public testing::TestWithParam<BrokenLevel> {};
+
+TEST_P(BrokenLevelCheck, NamesEachBrokenRule) {
+    const BrokenLevel& level = GetParam();
+    const auto root =
+        std::filesystem::temp_directory_path() /
+        ("broken-level-" + std::string(level.name) + "-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(root / "scenes");
+    std::filesystem::create_directories(root / "templates");
+    for (const char* shared : {"items", "sprites", "sounds", "animators", "animations", "lang"})
+        std::filesystem::create_directory_symlink(std::filesystem::path(FACILITY_CONTENT) / shared,
+                                                  root / shared);
+    std::filesystem::create_symlink(
+        std::filesystem::path(FACILITY_CONTENT) / "templates/PlayerBullet.json",
+        root / "templates/PlayerBullet.json");
+    std::ofstream(root / "templates/Dud.json")
+        << R"({"name": "Dud", "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]})";
+    std::ofstream(root / "build.json") << R"({"scenes": ["Broken"]})";
+    std::ofstream(root / "scenes/Broken.json") << "{\"objects\": " << level.objects << "}";
+    const CheckRun run = Check(root);
+    EXPECT_NE(run.status, 0);
+    for (const char* expected : level.expected)
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+    std::filesystem::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentCheck, BrokenLevelCheck, testing::ValuesIn(kBrokenLevels),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ContentCheck, APictureOverTheBudgetIsReported) {
     const auto root = std::filesystem::temp_directory_path() / "picture-content";
