@@ -6,7 +6,15 @@
 #include <glm/geometric.hpp>
 #include <sstream>
 
+#include "ObjectLookup.h"
 #include "engine/Runtime.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
+#include "game/controls/FixedTouchField.h"
+#include "game/controls/PlayerJoystickController.h"
+#include "kit/PlayerCharacterController.h"
 
 namespace {
 
@@ -51,6 +59,45 @@ std::string Rest(const std::string& line, size_t skip) {
 
 }  // namespace
 
+// The named object, if it is there and active; otherwise the run fails saying why.
+engine::GameObject* ScriptedRun::ActiveObject(engine::Runtime& runtime, const Command& command) {
+    const ObjectLookup found = ObjectLookup::Find(runtime, command.words[1]);
+    if (!found.object) {
+        Fail(command, found.problem);
+        return nullptr;
+    }
+    if (!found.object->activeInHierarchy()) {
+        Fail(command, "\"" + found.object->Path() + "\" is inactive");
+        return nullptr;
+    }
+    return found.object;
+}
+
+namespace {
+
+// The player's body, view and on-screen controls, as the game's controller knows them.
+TouchRig FindRig() {
+    TouchRig rig;
+    const PlayerJoystickController* controls = PlayerJoystickController::instance.get();
+    if (!controls || !controls->gameObject().activeInHierarchy()) return rig;
+    rig.body = &controls->transform();
+    if (const auto* mover = controls->gameObject().GetComponent<PlayerCharacterController>())
+        rig.view = mover->PlayerCamera.get();
+    if (const engine::Joystick* stick = controls->fixedJoystick.get())
+        rig.stick = stick->background ? stick->background.get()
+                                      : stick->gameObject().GetComponent<engine::RectTransform>();
+    if (const FixedTouchField* look = controls->touchField.get())
+        rig.lookArea = look->gameObject().GetComponent<engine::RectTransform>();
+    return rig;
+}
+
+bool IsActive(engine::Runtime& runtime, const std::string& name) {
+    const ObjectLookup found = ObjectLookup::Find(runtime, name);
+    return found.object && found.object->activeInHierarchy();
+}
+
+}  // namespace
+
 std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) {
@@ -62,11 +109,12 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
     std::string text;
     int number = 0;
     static const std::vector<std::pair<std::string, size_t>> kArity = {
-        {"wait", 2},         {"frames", 2},      {"tap", 2},           {"hold", 3},
-        {"click", 3},        {"drag", 7},        {"send", 0},          {"expect-log", 0},
-        {"expect-scene", 2}, {"quit", 1},        {"touch", 4},         {"move", 4},
-        {"release", 2},      {"where", 2},       {"expect-active", 3}, {"screenshot", 2},
-        {"press", 3},        {"expect-near", 6}, {"expect-gone", 2}};
+        {"wait", 2},         {"frames", 2},       {"tap", 2},           {"hold", 3},
+        {"click", 3},        {"drag", 7},         {"send", 0},          {"expect-log", 0},
+        {"expect-scene", 2}, {"quit", 1},         {"touch", 4},         {"move", 4},
+        {"release", 2},      {"where", 2},        {"expect-active", 3}, {"screenshot", 2},
+        {"press", 3},        {"expect-near", 0},  {"expect-gone", 2},   {"walk-to", 0},
+        {"look-at", 2},      {"click-object", 2}, {"wait-scene", 0},    {"wait-active", 0}};
     while (std::getline(in, text)) {
         ++number;
         auto words = Words(text);
@@ -82,6 +130,14 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
             problem = "send needs an object and an operation";
         else if (words[0] == "expect-log" && words.size() < 2)
             problem = "expect-log needs a text";
+        else if (words[0] == "expect-near" && words.size() != 4 && words.size() != 6)
+            problem = "expect-near needs an object and a point or another object, and a distance";
+        else if ((words[0] == "walk-to" || words[0] == "wait-scene") &&
+                 (words.size() < 2 || words.size() > 3))
+            problem = words[0] + " needs a name and may take a number";
+        else if (words[0] == "wait-active" &&
+                 (words.size() < 3 || words.size() > 4 || (words[2] != "yes" && words[2] != "no")))
+            problem = "wait-active needs an object, yes or no, and may take seconds";
         if ((words[0] == "tap" || words[0] == "hold") && words.size() >= 2 &&
             !engine::KeyCodeFromName(words[1]))
             problem = "unknown key \"" + words[1] + "\"";
@@ -123,6 +179,7 @@ void ScriptedRun::BeforeFrame(engine::Runtime& runtime, float frameTime) {
             scripted.TouchMove(drag->id, at);
         }
     }
+    if (!StepBackground(runtime)) return;
     if (waitFrames > 0) {
         --waitFrames;
         return;
@@ -130,8 +187,36 @@ void ScriptedRun::BeforeFrame(engine::Runtime& runtime, float frameTime) {
     while (cursor < commands.size() && waitFrames == 0 && !drag) {
         Execute(runtime, commands[cursor++], frameTime);
         if (runtime.QuitRequested()) return;
+        if (!StepBackground(runtime)) return;
     }
     if (waitFrames > 0) --waitFrames;
+}
+
+bool ScriptedRun::StepBackground(engine::Runtime& runtime) {
+    if (job) {
+        const TouchRig rig = FindRig();
+        TouchJob::State state = TouchJob::State::Failed;
+        if (rig.Complete()) state = job->Step(rig, scripted);
+        if (state == TouchJob::State::Running) return false;
+        if (state == TouchJob::State::Failed) {
+            job->Release(scripted);
+            Fail(jobCommand,
+                 rig.Complete() ? job->why() : "no player with an on-screen stick and look area");
+        }
+        job.reset();
+    }
+    if (until) {
+        if (until->holds(runtime)) {
+            waitFrames = until->settleFrames;
+            until.reset();
+        } else if (--until->framesLeft < 0) {
+            Fail(until->command, until->otherwise(runtime));
+            until.reset();
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float frameTime) {
@@ -193,40 +278,47 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
         scripted.TouchEnd(static_cast<int>(a));
         waitFrames = 1;
     } else if (w[0] == "expect-active") {
-        engine::GameObject* found = nullptr;
-        runtime.ForEachObject(
-            [&](engine::GameObject& o) {
-                if (!found && o.name == w[1]) found = &o;
-            },
-            true);
-        if (!found) return Fail(c, "no object \"" + w[1] + "\"");
+        engine::GameObject* found = ObjectLookup::Find(runtime, w[1]).object;
+        if (!found) return Fail(c, ObjectLookup::Find(runtime, w[1]).problem);
         const bool wanted = w[2] == "yes";
         if (found->activeInHierarchy() != wanted)
             Fail(c, "\"" + w[1] + "\" is " + (found->activeInHierarchy() ? "active" : "inactive"));
     } else if (w[0] == "expect-near") {
-        engine::GameObject* target = engine::GameObject::Find(w[1]);
-        if (!target) return Fail(c, "no active object \"" + w[1] + "\"");
+        engine::GameObject* target = ActiveObject(runtime, c);
+        if (!target) return;
         float v[4];
-        for (int i = 0; i < 4; ++i)
-            if (!Number(w[static_cast<size_t>(i) + 2], v[i]))
-                return Fail(c, "expect-near takes a point and a distance");
+        glm::vec3 point;
+        if (w.size() == 4) {
+            // Near another object: holds however the level places the two.
+            const ObjectLookup other = ObjectLookup::Find(runtime, w[2]);
+            if (!other.object) return Fail(c, other.problem);
+            if (!Number(w[3], v[3])) return Fail(c, "expect-near takes a distance");
+            point = other.object->transform().position();
+        } else {
+            for (int i = 0; i < 4; ++i)
+                if (!Number(w[static_cast<size_t>(i) + 2], v[i]))
+                    return Fail(c, "expect-near takes a point and a distance");
+            point = {v[0], v[1], v[2]};
+        }
         const glm::vec3 p = target->transform().position();
-        if (glm::distance(p, glm::vec3(v[0], v[1], v[2])) > v[3]) {
-            char text[160];
-            std::snprintf(text, sizeof text, "\"%s\" is at (%.2f, %.2f, %.2f)", w[1].c_str(), p.x,
-                          p.y, p.z);
+        if (glm::distance(p, point) > v[3]) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "\"%s\" is at (%.2f, %.2f, %.2f), %.2f m from (%.2f, %.2f, %.2f)",
+                          w[1].c_str(), p.x, p.y, p.z, glm::distance(p, point), point.x, point.y,
+                          point.z);
             Fail(c, text);
         }
     } else if (w[0] == "expect-gone") {
-        bool found = false;
-        runtime.ForEachObject([&](engine::GameObject& o) { found |= o.name == w[1]; }, true);
-        if (found) Fail(c, "\"" + w[1] + "\" is still in the scene");
+        const ObjectLookup found = ObjectLookup::Find(runtime, w[1]);
+        if (found.object || found.problem.find("names") != std::string::npos)
+            Fail(c, "\"" + w[1] + "\" is still in the scene");
     } else if (w[0] == "screenshot") {
         screenshots.emplace_back(w[1]);
         waitFrames = 1;  // the picture is of a frame the next command has not changed yet
     } else if (w[0] == "where") {
-        engine::GameObject* target = engine::GameObject::Find(w[1]);
-        if (!target) return Fail(c, "no active object \"" + w[1] + "\"");
+        engine::GameObject* target = ActiveObject(runtime, c);
+        if (!target) return;
         const glm::vec3 p = target->transform().position();
         const glm::vec3 e = target->transform().eulerAngles();
         char text[160];
@@ -234,8 +326,8 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
                       p.y, p.z, e.y);
         engine::Log::Info(text);
     } else if (w[0] == "send") {
-        engine::GameObject* target = engine::GameObject::Find(w[1]);
-        if (!target) return Fail(c, "no active object \"" + w[1] + "\"");
+        engine::GameObject* target = ActiveObject(runtime, c);
+        if (!target) return;
         engine::Value argument;
         if (w.size() > 3) {
             if (Number(w[3], a))
@@ -250,6 +342,61 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
         if (runtime.activeScene().name != w[1])
             Fail(c, "the active scene is \"" + runtime.activeScene().name + "\", not \"" + w[1] +
                         "\"");
+    } else if (w[0] == "walk-to" || w[0] == "look-at") {
+        float reach = 1.0f;
+        if (w.size() > 2 && (!Number(w[2], reach) || reach < 0))
+            return Fail(c, "walk-to takes an object and a reach in metres");
+        engine::GameObject* target = ActiveObject(runtime, c);
+        if (!target) return;
+        if (w[0] == "walk-to")
+            job = std::make_unique<WalkToJob>(*target, w[1], reach);
+        else
+            job = std::make_unique<LookAtJob>(*target, w[1]);
+        jobCommand = c;
+    } else if (w[0] == "click-object") {
+        engine::GameObject* target = ActiveObject(runtime, c);
+        if (!target) return;
+        const std::string path = "\"" + target->Path() + "\"";
+        const auto* rect = target->GetComponent<engine::RectTransform>();
+        if (!rect) return Fail(c, path + " is not a UI object");
+        const glm::vec2 centre = rect->ScreenRect().center();
+        // A press goes to the top-most widget: one lying over the object would take it.
+        const engine::Graphic* hit = engine::EventSystem::current().Raycast(centre);
+        if (!hit) return Fail(c, path + " takes no press at its centre");
+        if (&hit->gameObject() != target && !hit->transform().IsChildOf(target->transform()))
+            return Fail(c, path + " is covered by \"" + hit->gameObject().Path() + "\"");
+        scripted.TouchBegin(kPressFinger, centre);
+        commands.insert(commands.begin() + static_cast<long>(cursor),
+                        Command{c.line, {"release", std::to_string(kPressFinger)}});
+        waitFrames = 1;
+    } else if (w[0] == "wait-scene" || w[0] == "wait-active") {
+        const size_t secondsAt = w[0] == "wait-scene" ? 2 : 3;
+        float seconds = 20.0f;
+        if (w.size() > secondsAt && (!Number(w[secondsAt], seconds) || seconds <= 0))
+            return Fail(c, w[0] + " takes seconds");
+        // A new scene's starts run in its first frame, which the next command should follow.
+        auto next = std::make_unique<Until>(
+            Until{c, {}, {}, FramesFor(seconds, frameTime), w[0] == "wait-scene" ? 1 : 0});
+        const std::string name = w[1];
+        if (w[0] == "wait-scene") {
+            next->holds = [name](engine::Runtime& r) { return r.activeScene().name == name; };
+            next->otherwise = [name](engine::Runtime& r) {
+                return "the active scene is still \"" + r.activeScene().name + "\", not \"" + name +
+                       "\"";
+            };
+        } else {
+            const bool wanted = w[2] == "yes";
+            next->holds = [name, wanted](engine::Runtime& r) {
+                return IsActive(r, name) == wanted;
+            };
+            next->otherwise = [name, wanted](engine::Runtime& r) {
+                const ObjectLookup found = ObjectLookup::Find(r, name);
+                return found.object
+                           ? "\"" + name + "\" is still " + (wanted ? "inactive" : "active")
+                           : found.problem;
+            };
+        }
+        until = std::move(next);
     } else if (w[0] == "quit") {
         runtime.Quit();
     }

@@ -120,12 +120,13 @@ TEST(Playthrough, TheStoryMonsterKillsThePlayerAndTheGameGoesOnFromTheSave) {
 }
 
 // Home from the pause menu after the generator's save, then Play: the game goes on from the save
-// (the script checks what is restored), and the generator's next use saves over it.
+// (the script checks what is restored), and the generator's next use saves over it. Ads answer
+// at once, so the interstitial on the way home always shows and is closed, however slow the run.
 TEST(Playthrough, ContinuesASavedGameFromTheMenu) {
     const auto data = std::filesystem::temp_directory_path() /
                       ("facility-continue-" + std::to_string(std::random_device{}()));
-    const GameRun run =
-        RunGame("--headless --data-dir " + data.string() + " --script " CONTINUE_SCRIPT);
+    const GameRun run = RunGame("--headless --ad-delay 0 --data-dir " + data.string() +
+                                " --script " CONTINUE_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.output;
     const size_t loaded = LineAt(run.output, "load");
     EXPECT_NE(loaded, std::string::npos) << run.output;
