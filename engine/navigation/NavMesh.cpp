@@ -381,7 +381,7 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
     return true;
 }
 
-// Each door owns the door polygons whose centre lies in its grown box.
+// Each door owns the door polygons whose centre lies in its grown box (give or take a cell).
 void NavMesh::FindDoorPolygons(const std::vector<std::pair<glm::vec3, glm::vec3>>& boxes) {
     doors.assign(boxes.size(), Door{});
     ++doorRevision;
@@ -399,11 +399,14 @@ void NavMesh::FindDoorPolygons(const std::vector<std::pair<glm::vec3, glm::vec3>
                     glm::vec3(tile->verts[poly.verts[v] * 3], tile->verts[poly.verts[v] * 3 + 1],
                               tile->verts[poly.verts[v] * 3 + 2]);
             centre /= static_cast<float>(poly.vertCount);
+            // Marking rounds the box out to whole cells: a sliver a tile edge cuts off that
+            // rounding has its centre up to a cell outside the box.
+            const float slack = settings.cellSize;
             for (size_t d = 0; d < boxes.size(); ++d) {
                 const auto& [min, max] = boxes[d];
-                if (centre.x >= min.x && centre.x <= max.x && centre.z >= min.z &&
-                    centre.z <= max.z && centre.y >= min.y - settings.cellHeight &&
-                    centre.y <= max.y)
+                if (centre.x >= min.x - slack && centre.x <= max.x + slack &&
+                    centre.z >= min.z - slack && centre.z <= max.z + slack &&
+                    centre.y >= min.y - settings.cellHeight && centre.y <= max.y)
                     doors[d].polygons.push_back(base | static_cast<dtPolyRef>(p));
             }
         }

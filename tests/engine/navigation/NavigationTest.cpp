@@ -254,6 +254,29 @@ TEST_F(Doors, ALeafOutOfItsPassageOpensTheDoorAndOneInItShutsIt) {
     }
 }
 
+// Voxels round the passage outwards, so a tile edge just inside it leaves a thin door polygon in
+// the next tile whose centre lies outside the passage; it opens with its door all the same.
+TEST(NavigationDoors, ADoorCutByATileEdgeOpensWhole) {
+    engine::testing::World world;
+    std::string scene = kTwoRooms;
+    // Tiles of 52 cells of 0.2 m from the floor's edge at z = -10: an edge at z = 0.4, inside the
+    // passage of a 0.1 m leaf grown by the agent's radius (to 0.45).
+    const auto replace = [&scene](const std::string& from, const std::string& to) {
+        scene.replace(scene.find(from), from.size(), to);
+    };
+    replace("\"agentSlope\": 45", "\"agentSlope\": 45, \"tileSize\": 52");
+    replace("[2, 3, 0.2]", "[2, 3, 0.1]");
+    ASSERT_TRUE(world.LoadScene(scene));
+    world.Find("Leaf")->transform().SetPosition({0, 4.4f, 0});
+    world.Step();
+    const NavMesh& mesh = NavigationService::Get().Mesh();
+    ASSERT_TRUE(mesh.IsDoorOpen(0));
+    NavPath path;
+    ASSERT_TRUE(mesh.FindPath({0, 0, -3}, {0, 0, 3}, path));
+    EXPECT_TRUE(path.complete);
+    EXPECT_LT(path.length, 6.5f) << "through the doorway";
+}
+
 TEST_F(Doors, AnAgentReplansWhenTheDoorOpensOrShutsOnItsWay) {
     // Shut: the way round by the gap.
     ASSERT_TRUE(agent->SetDestination({0, 0, 6}));
