@@ -61,14 +61,17 @@ struct PointLightDraw {
     float range = 10.0f;           // no light beyond
     glm::vec3 direction{0, 0, 1};  // a spot light's axis
     float spotAngle = 0;           // a spot light's whole cone in degrees; 0: all round
+    bool shadows = false;          // a spot light's shadows (the nearest such spot casts them)
+    float shadowStrength = 0.8f;
 };
 
 // What the lit pass may spend on one view (from the quality preset).
 struct QualityDraw {
     int shadowMapSize = 1024;
-    int shadowTaps = 1;         // 1, 4 or 9
-    int lightsPerObject = 4;    // the strongest of the lights that reach an object
-    bool surfaceDetail = true;  // normal maps and highlights
+    int shadowTaps = 1;           // 1, 4 or 9
+    int lightsPerObject = 4;      // the strongest of the lights that reach an object
+    bool surfaceDetail = true;    // normal maps and highlights
+    int spotShadowMapSize = 512;  // 0: no spot light casts shadows
 };
 
 enum class FogMode { Off, Linear, Exponential, ExponentialSquared };

@@ -12,7 +12,7 @@ uint32_t LitVariant::Key() const {
            static_cast<uint32_t>(fog) << 7 | static_cast<uint32_t>(points) << 9 |
            static_cast<uint32_t>(spots) << 13 | static_cast<uint32_t>(normalMap) << 17 |
            static_cast<uint32_t>(worldUv) << 18 | static_cast<uint32_t>(emissive) << 19 |
-           static_cast<uint32_t>(specular) << 21;
+           static_cast<uint32_t>(specular) << 21 | static_cast<uint32_t>(spotShadow) << 22;
 }
 
 std::string LitVariant::Defines() const {
@@ -22,7 +22,8 @@ std::string LitVariant::Defines() const {
     return line("TEXTURED", textured) + line("LIT", lit) + line("SUN", sun) +
            line("SHADOW_TAPS", shadowTaps) + line("FOG_MODE", static_cast<int>(fog)) +
            line("POINTS", points) + line("SPOTS", spots) + line("NORMAL_MAP", normalMap) +
-           line("WORLD_UV", worldUv) + line("EMISSIVE", emissive) + line("SPECULAR", specular);
+           line("WORLD_UV", worldUv) + line("EMISSIVE", emissive) + line("SPECULAR", specular) +
+           line("SPOT_SHADOW", spotShadow);
 }
 
 bool LitPrograms::Check(const LitVariant& variant, std::string& error) {

@@ -25,6 +25,7 @@ struct LitVariant {
     bool worldUv = false;
     int emissive = 0;  // 0 none, 1 a colour, 2 a colour times a picture
     bool specular = false;
+    bool spotShadow = false;  // the first spot light casts shadows
 
     uint32_t Key() const;
     // The #define lines that select it.

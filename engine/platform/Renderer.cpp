@@ -15,6 +15,7 @@
 #include "engine/platform/OverlayRenderer.h"
 #include "engine/platform/SceneTarget.h"
 #include "engine/platform/Shaders.h"
+#include "engine/platform/ShadowMap.h"
 #include "engine/render/Mesh.h"
 
 namespace engine {
@@ -52,8 +53,8 @@ Renderer::~Renderer() {
     depthProgram.reset();
     maskProgram.reset();
     dilateProgram.reset();
-    if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
-    if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+    sunShadowMap.reset();
+    spotShadowMap.reset();
     if (outlineFramebuffers[0]) glDeleteFramebuffers(2, outlineFramebuffers);
     if (outlineTextures[0]) glDeleteTextures(2, outlineTextures);
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
@@ -85,6 +86,7 @@ bool Renderer::Init(std::string& error) {
     fullest.normalMap = true;
     fullest.specular = true;
     fullest.emissive = 2;
+    fullest.spotShadow = true;
     if (!litPrograms->Check(fullest, error)) return false;
     depthProgram = std::make_unique<GlProgram>("shadow", shaders::kDepthVertex,
                                                shaders::kDepthFragment, error);
@@ -108,6 +110,8 @@ bool Renderer::Init(std::string& error) {
             if (!program->valid()) return false;
         }
     sceneTarget = std::make_unique<SceneTarget>();
+    sunShadowMap = std::make_unique<ShadowMap>();
+    spotShadowMap = std::make_unique<ShadowMap>();
 
     glGenVertexArrays(1, &emptyVao);
     return true;
@@ -173,33 +177,27 @@ void Renderer::ResolveScene() {
     ++stats.drawCalls;
 }
 
-void Renderer::EnsureShadowMap(int mapSize) {
-    if (shadowTexture && shadowSize == mapSize) return;
-    if (!shadowTexture) glGenTextures(1, &shadowTexture);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, mapSize, mapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    if (!shadowFramebuffer) glGenFramebuffers(1, &shadowFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        Log::Error("the shadow map framebuffer (" + std::to_string(mapSize) + "²) is incomplete");
+void Renderer::DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjection) {
+    const Frustum volume(viewProjection);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    depthProgram->Use();
+    depthProgram->Set("uViewProjection", viewProjection);
+    for (const MeshDraw& draw : scene.meshes) {
+        if (!draw.castShadows || draw.color.a < 1) continue;
+        const GpuCache::GpuMesh* gpu = cache->MeshFor(draw.mesh);
+        if (!gpu || !volume.Intersects(WorldBounds(gpu->bounds, draw.model))) continue;
+        depthProgram->Set("uModel", draw.model);
+        glBindVertexArray(gpu->vao);
+        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    shadowSize = mapSize;
 }
 
-void Renderer::DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProjection) {
+void Renderer::DrawSunShadowMap(const SceneDraw& scene, Shadows& shadows) {
     const int mapSize = std::clamp(scene.quality.shadowMapSize, 64, 4096);
-    EnsureShadowMap(mapSize);
+    sunShadowMap->Ensure(mapSize, "sun's shadow map");
     const glm::vec3 direction = glm::normalize(scene.sun->direction);
     const glm::mat4 cameraToWorld = glm::inverse(scene.camera.view);
     const glm::vec3 forward = -glm::vec3(cameraToWorld[2]);
@@ -218,30 +216,45 @@ void Renderer::DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProject
     const float depth = scene.shadowDistance * 4;
     lightView = glm::lookAt(center - direction * depth * 0.5f, center, up);
     const glm::mat4 lightProjection = glm::ortho(-radius, radius, -radius, radius, 0.0f, depth);
-    lightViewProjection = lightProjection * lightView;
-    const Frustum lightVolume(lightViewProjection);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glViewport(0, 0, mapSize, mapSize);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    depthProgram->Use();
-    depthProgram->Set("uViewProjection", lightViewProjection);
-    for (const MeshDraw& draw : scene.meshes) {
-        if (!draw.castShadows || draw.color.a < 1) continue;
-        const GpuCache::GpuMesh* gpu = cache->MeshFor(draw.mesh);
-        if (!gpu || !lightVolume.Intersects(WorldBounds(gpu->bounds, draw.model))) continue;
-        depthProgram->Set("uModel", draw.model);
-        glBindVertexArray(gpu->vao);
-        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    shadows.sunViewProjection = lightProjection * lightView;
+    shadows.sun = true;
+    sunShadowMap->BeginDrawing();
+    DrawCasters(scene, shadows.sunViewProjection);
 }
 
-void Renderer::SetViewUniforms(GlProgram& program, const SceneDraw& scene,
-                               const glm::mat4& lightViewProjection) {
+void Renderer::DrawSpotShadowMap(const SceneDraw& scene, Shadows& shadows) {
+    // The nearest shadow-casting spot whose light reaches into the view.
+    const Frustum view(scene.camera.projection * scene.camera.view);
+    float nearest = 0;
+    for (const PointLightDraw& light : scene.pointLights) {
+        if (!light.shadows || light.spotAngle <= 0 || light.shadowStrength <= 0) continue;
+        if (!view.Intersects({light.position, light.range})) continue;
+        const float distance = glm::distance(light.position, scene.camera.position);
+        if (!shadows.spot || distance < nearest) {
+            shadows.spot = &light;
+            nearest = distance;
+        }
+    }
+    if (!shadows.spot) return;
+    const PointLightDraw& spot = *shadows.spot;
+    spotShadowMap->Ensure(std::clamp(scene.quality.spotShadowMapSize, 64, 4096),
+                          "spot light's shadow map");
+    const glm::vec3 axis =
+        glm::length(spot.direction) > 0 ? glm::normalize(spot.direction) : glm::vec3(0, 0, 1);
+    const glm::vec3 up = std::abs(axis.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const float cone = glm::radians(std::min(spot.spotAngle + 4, 170.0f));
+    const float nearPlane = std::max(0.05f, spot.range * 0.005f);
+    shadows.spotViewProjection = glm::perspective(cone, 1.0f, nearPlane, spot.range) *
+                                 glm::lookAt(spot.position, spot.position + axis, up);
+    spotShadowMap->BeginDrawing();
+    // Pushed back by its slope: the map's depth is not linear, a fixed bias would not hold.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    DrawCasters(scene, shadows.spotViewProjection);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::SetViewUniforms(GlProgram& program, const SceneDraw& scene, const Shadows& shadows) {
     const CameraDraw& camera = scene.camera;
     program.Use();
     program.Set("uViewProjection", camera.projection * camera.view);
@@ -255,9 +268,15 @@ void Renderer::SetViewUniforms(GlProgram& program, const SceneDraw& scene,
         program.Set("uSunColor", scene.sun->color * scene.sun->intensity);
         program.Set("uShadowStrength", scene.sun->shadowStrength);
     }
-    program.Set("uLightViewProjection", lightViewProjection);
+    program.Set("uLightViewProjection", shadows.sunViewProjection);
     program.Set("uShadowMap", 1);
-    program.Set("uShadowTexel", glm::vec2(1.0f / static_cast<float>(std::max(shadowSize, 1))));
+    program.Set("uShadowTexel",
+                glm::vec2(1.0f / static_cast<float>(std::max(sunShadowMap->size(), 1))));
+    if (shadows.spot) {
+        program.Set("uSpotLightViewProjection", shadows.spotViewProjection);
+        program.Set("uSpotShadowMap", 4);
+        program.Set("uSpotShadowStrength", shadows.spot->shadowStrength);
+    }
     const FogDraw& fog = scene.fog;
     program.Set("uFogColor", fog.color);
     program.Set("uFogDensity", fog.density);
@@ -266,13 +285,18 @@ void Renderer::SetViewUniforms(GlProgram& program, const SceneDraw& scene,
 }
 
 void Renderer::SetLightUniforms(GlProgram& program,
-                                const std::vector<const PointLightDraw*>& lights) {
+                                const std::vector<const PointLightDraw*>& lights,
+                                const PointLightDraw* shadowedSpot) {
     glm::vec3 positions[2][kMaxPointLights], colors[2][kMaxPointLights],
         directions[kMaxPointLights];
     float inverseRanges[2][kMaxPointLights];
     glm::vec2 cones[kMaxPointLights];
     int counts[2] = {0, 0};
-    for (const PointLightDraw* light : lights) {
+    // The shadowed spot comes first: the shader reads its shadow for spot 0.
+    std::vector<const PointLightDraw*> ordered(lights);
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [&](const PointLightDraw* light) { return light == shadowedSpot; });
+    for (const PointLightDraw* light : ordered) {
         const int kind = light->spotAngle > 0 ? 1 : 0;
         const int i = counts[kind]++;
         positions[kind][i] = light->position;
@@ -299,11 +323,12 @@ void Renderer::SetLightUniforms(GlProgram& program,
     }
 }
 
-void Renderer::DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProjection,
-                          bool shadowed) {
+void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
     const CameraDraw& camera = scene.camera;
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowed ? shadowTexture : 0);
+    glBindTexture(GL_TEXTURE_2D, shadows.sun ? sunShadowMap->texture() : 0);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, shadows.spot ? spotShadowMap->texture() : 0);
     glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
@@ -353,20 +378,22 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProj
         std::vector<const PointLightDraw*> lights;
         if (variant.lit) {
             variant.sun = scene.sun.has_value();
-            variant.shadowTaps = shadowed ? scene.quality.shadowTaps : 0;
+            variant.shadowTaps = shadows.sun ? scene.quality.shadowTaps : 0;
             lights =
                 LightsReaching(scene.pointLights, planned.bounds, scene.quality.lightsPerObject);
-            for (const PointLightDraw* light : lights)
+            for (const PointLightDraw* light : lights) {
                 ++(light->spotAngle > 0 ? variant.spots : variant.points);
+                if (light == shadows.spot) variant.spotShadow = true;
+            }
         }
         GlProgram* program = litPrograms->For(variant);
         if (!program) return;
         if (std::find(prepared.begin(), prepared.end(), program) == prepared.end()) {
-            SetViewUniforms(*program, scene, lightViewProjection);
+            SetViewUniforms(*program, scene, shadows);
             prepared.push_back(program);
         }
         program->Use();
-        SetLightUniforms(*program, lights);
+        SetLightUniforms(*program, lights, shadows.spot);
         program->Set("uModel", draw.model);
         program->Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(draw.model)));
         program->Set("uColor", draw.color);
@@ -503,10 +530,11 @@ void Renderer::DrawScene(const SceneDraw& scene) {
     const int w = std::max(1, static_cast<int>(vp.z * area.x));
     const int h = std::max(1, static_cast<int>(vp.w * area.y));
 
-    glm::mat4 lightViewProjection(1.0f);
-    const bool shadowed =
-        scene.shadows && scene.sun && scene.sun->shadows && scene.sun->shadowStrength > 0;
-    if (shadowed) DrawShadowMap(scene, lightViewProjection);
+    Shadows shadows;
+    if (scene.shadows && scene.quality.shadowMapSize > 0 && scene.sun && scene.sun->shadows &&
+        scene.sun->shadowStrength > 0)
+        DrawSunShadowMap(scene, shadows);
+    if (scene.shadows && scene.quality.spotShadowMapSize > 0) DrawSpotShadowMap(scene, shadows);
 
     BindSceneTarget();
     glViewport(x, y, w, h);
@@ -517,7 +545,7 @@ void Renderer::DrawScene(const SceneDraw& scene) {
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT | (scene.camera.clearColor ? GL_COLOR_BUFFER_BIT : 0));
     glDisable(GL_SCISSOR_TEST);
-    DrawMeshes(scene, lightViewProjection, shadowed);
+    DrawMeshes(scene, shadows);
     DrawOutlines(scene, {x, y, w, h});
     BindSceneTarget();
 }

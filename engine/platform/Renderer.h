@@ -15,12 +15,13 @@ class GlProgram;
 class LitPrograms;
 class OverlayRenderer;
 class SceneTarget;
+class ShadowMap;
 
 // Draws a frame's scene and overlay lists with OpenGL 3.3 core or OpenGL ES 3.0 into the current
 // context's
-// default framebuffer: a shadow pass for the sun, the lit scene with fog (each draw with the
-// shader variant and the lights it needs), the outline of highlighted meshes, then the 2D
-// layer. Needs the context current for its whole life.
+// default framebuffer: shadow passes for the sun and one spot light, the lit scene with fog (each
+// draw with the shader variant and the lights it needs), the outline of highlighted meshes, then
+// the 2D layer. Needs the context current for its whole life.
 class Renderer {
 public:
     struct Stats {
@@ -61,15 +62,23 @@ public:
 private:
     Renderer();
     bool Init(std::string& error);
-    void DrawShadowMap(const SceneDraw& scene, glm::mat4& lightViewProjection);
+    // What the view's shadow passes produced for the lit pass.
+    struct Shadows {
+        bool sun = false;
+        glm::mat4 sunViewProjection{1.0f};
+        const PointLightDraw* spot = nullptr;  // the one spot light that casts shadows
+        glm::mat4 spotViewProjection{1.0f};
+    };
+    void DrawSunShadowMap(const SceneDraw& scene, Shadows& shadows);
+    void DrawSpotShadowMap(const SceneDraw& scene, Shadows& shadows);
+    void DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjection);
     void BindSceneTarget();
     void ResolveScene();
-    void EnsureShadowMap(int mapSize);
-    void DrawMeshes(const SceneDraw& scene, const glm::mat4& lightViewProjection, bool shadowed);
-    void SetViewUniforms(GlProgram& program, const SceneDraw& scene,
-                         const glm::mat4& lightViewProjection);
+    void DrawMeshes(const SceneDraw& scene, const Shadows& shadows);
+    void SetViewUniforms(GlProgram& program, const SceneDraw& scene, const Shadows& shadows);
     static void SetLightUniforms(GlProgram& program,
-                                 const std::vector<const PointLightDraw*>& lights);
+                                 const std::vector<const PointLightDraw*>& lights,
+                                 const PointLightDraw* shadowedSpot);
     void DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport);
     void EnsureOutlineTargets();
 
@@ -82,9 +91,8 @@ private:
     std::unique_ptr<GlProgram> finalPrograms[2][2];  // [final pass][scaled up]
     std::unique_ptr<SceneTarget> sceneTarget;
 
-    unsigned shadowFramebuffer = 0;
-    unsigned shadowTexture = 0;
-    int shadowSize = 0;
+    std::unique_ptr<ShadowMap> sunShadowMap;
+    std::unique_ptr<ShadowMap> spotShadowMap;
     unsigned outlineFramebuffers[2] = {0, 0};
     unsigned outlineTextures[2] = {0, 0};
     glm::ivec2 outlineSize{0, 0};

@@ -95,6 +95,8 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
             if (light->type == LightType::Spot) {
                 draw.direction = light->transform().forward();
                 draw.spotAngle = std::max(light->spotAngle, 1.0f);
+                draw.shadows = light->shadows != LightShadows::None;
+                draw.shadowStrength = light->shadowStrength;
             }
             points.push_back(draw);
         }
@@ -120,9 +122,9 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
         view.pointLights = points;
         view.ambient = glm::vec3(RenderSettings::ambientLight);
         view.fog = CurrentFog();
-        view.shadows = QualitySettings::shadows() && level.shadowMapSize > 0;
+        view.shadows = QualitySettings::shadows();
         view.quality = {level.shadowMapSize, level.shadowTaps, level.lightsPerObject,
-                        level.surfaceDetail};
+                        level.surfaceDetail, level.spotShadowMapSize};
 
         views.push_back(std::move(view));
     }

@@ -13,7 +13,7 @@ std::string Prologue() {
 // The lit program's body; its variant's defines come first (see LitPrograms): TEXTURED, LIT,
 // SUN, SHADOW_TAPS (0, 1, 4 or 9), FOG_MODE (0 off, 1 linear, 2 exp, 3 exp squared), POINTS and
 // SPOTS (the lights that reach the object), NORMAL_MAP, WORLD_UV, EMISSIVE (0 none, 1 colour,
-// 2 colour times picture) and SPECULAR.
+// 2 colour times picture), SPECULAR and SPOT_SHADOW (the first spot light casts shadows).
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -36,6 +36,10 @@ out vec3 vBitangent;
 #if SHADOW_TAPS > 0
 uniform mat4 uLightViewProjection;
 out vec4 vLight;
+#endif
+#if SPOT_SHADOW
+uniform mat4 uSpotLightViewProjection;
+out vec4 vSpotLight;
 #endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
@@ -73,6 +77,9 @@ void main() {
 #endif
 #if SHADOW_TAPS > 0
     vLight = uLightViewProjection * world;
+#endif
+#if SPOT_SHADOW
+    vSpotLight = uSpotLightViewProjection * world;
 #endif
     gl_Position = uViewProjection * world;
 }
@@ -127,6 +134,19 @@ in vec4 vLight;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
 uniform vec2 uShadowTexel;
+#endif
+#if SPOT_SHADOW
+in vec4 vSpotLight;
+uniform sampler2DShadow uSpotShadowMap;
+uniform float uSpotShadowStrength;
+
+// The first spot light's shadow: one filtered lookup, the map's slope offset as the bias.
+float SpotVisibility() {
+    vec3 p = vSpotLight.xyz / vSpotLight.w * 0.5 + 0.5;
+    if (vSpotLight.w <= 0.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0)
+        return 1.0;
+    return mix(1.0, texture(uSpotShadowMap, vec3(p.xy, p.z - 0.0005)), uSpotShadowStrength);
+}
 #endif
 #if FOG_MODE > 0
 uniform vec3 uFogColor;
@@ -205,12 +225,18 @@ void main() {
     }
 #endif
 #if SPOTS > 0
+#if SPOT_SHADOW
+    float spotLit = SpotVisibility();
+#endif
     for (int i = 0; i < SPOTS; ++i) {
         vec3 d = uSpotPosition[i] - vWorld;
         float inverse = inversesqrt(max(dot(d, d), 1e-8));
         vec3 l = d * inverse;
         float falloff = clamp(1.0 - uSpotInverseRange[i] / inverse, 0.0, 1.0);
         float cone = smoothstep(uSpotCone[i].x, uSpotCone[i].y, dot(-l, uSpotDirection[i]));
+#if SPOT_SHADOW
+        if (i == 0) cone *= spotLit;
+#endif
         float facing = max(dot(n, l), 0.0);
         light += uSpotColor[i] * (facing * falloff * falloff * cone);
 #if SPECULAR

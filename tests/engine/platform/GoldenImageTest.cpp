@@ -138,6 +138,15 @@ const std::vector<GoldenCase>& Cases() {
              r.DrawScene(scene);
              r.DrawOverlay({});
          }},
+        {"room-spot-shadow",
+         [](Renderer& r) {
+             SceneDraw scene = Room();
+             scene.pointLights[1].shadows = true;
+             scene.pointLights[1].intensity = 4;
+             r.BeginFrame({kWidth, kHeight});
+             r.DrawScene(scene);
+             r.DrawOverlay({});
+         }},
         {"textured-normal-mapped",
          [](Renderer& r) {
              r.BeginFrame({kWidth, kHeight});

@@ -1,6 +1,8 @@
 // Draws small scenes and overlays and checks the colours of known pixels.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Log.h"
@@ -273,6 +275,48 @@ TEST_F(RendererTest, ShadowsDarkenTheFloorUnderACubeOnlyWhenOn) {
     ExpectNear(At(plain, sx, sy), {255, 255, 255}, 2, "floor in full sun without shadows");
     EXPECT_LT(At(shadowed, sx, sy).r, 80) << "floor under the cube is in shadow";
     ExpectNear(At(shadowed, 200, 120), {255, 255, 255}, 2, "floor away from the cube stays lit");
+}
+
+TEST_F(RendererTest, AShadowedSpotLightCastsTheShadowOfACubeOnItsFloor) {
+    SceneDraw scene;
+    const glm::mat4 down = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1, 0, 0));
+    scene.camera = MakeCamera({0, 10, 0}, down, 60, float(kWidth) / kHeight, 0.1f, 100);
+    scene.ambient = glm::vec3(0.05f);
+    MeshDraw floor;
+    floor.mesh = SharedPrimitiveMesh(PrimitiveType::Plane);
+    scene.meshes.push_back(floor);
+    // The spot looks straight down from 6 up; the cube halfway down throws its shadow twice as
+    // far out, at x = -2.
+    scene.meshes.push_back(Cube({-1, 3, 0}, {1, 0, 0, 1}, ShaderKind::Standard));
+    scene.meshes.back().model = glm::scale(scene.meshes.back().model, glm::vec3(0.5f));
+    PointLightDraw spot{{0, 6, 0}, {1, 1, 1}, 3, 12};
+    spot.direction = {0, -1, 0};
+    spot.spotAngle = 100;
+    spot.shadows = true;
+    spot.shadowStrength = 1;
+    scene.pointLights = {spot};
+
+    auto screen = [&](glm::vec3 world) {
+        const glm::vec4 clip = scene.camera.projection * scene.camera.view * glm::vec4(world, 1);
+        return glm::ivec2((clip.x / clip.w * 0.5f + 0.5f) * kWidth,
+                          (0.5f - clip.y / clip.w * 0.5f) * kHeight);
+    };
+    const glm::ivec2 shade = screen({-2, 0, 0}), open = screen({2, 0, 0});
+    const Bitmap shadowed = Draw(scene);
+    EXPECT_LT(At(shadowed, shade.x, shade.y).r, 40) << "behind the cube from the spot";
+    EXPECT_GT(At(shadowed, open.x, open.y).r, 120) << "the other side of the spot";
+    // Without the light's shadows, with the shadows option off, or a preset without spot
+    // shadows, the floor there is lit like its mirror image.
+    for (const auto& [what, change] :
+         std::vector<std::pair<const char*, std::function<void(SceneDraw&)>>>{
+             {"light without shadows", [](SceneDraw& s) { s.pointLights[0].shadows = false; }},
+             {"shadows off", [](SceneDraw& s) { s.shadows = false; }},
+             {"no spot shadow map", [](SceneDraw& s) { s.quality.spotShadowMapSize = 0; }}}) {
+        SceneDraw plain = scene;
+        change(plain);
+        const Bitmap image = Draw(plain);
+        EXPECT_NEAR(At(image, shade.x, shade.y).r, At(image, open.x, open.y).r, 3) << what;
+    }
 }
 
 TEST_F(RendererTest, OutlineRingsTheHighlightedCubeOnly) {
