@@ -146,6 +146,27 @@ TEST_F(Gun, AHitTakesTheConfiguredDamageAndLogsIt) {
     }
 }
 
+// A hit does not stop the bullet: lying against the body it hits once, and coming off it and
+// back (a bounce) it hits again.
+TEST_F(Gun, ABulletHitsOncePerTouchAndAgainAfterABounce) {
+    Load("Bullet", kEnemyData);
+    world->input().Tap(engine::KeyCode::LeftControl);
+    world->Step(20);
+    EXPECT_FLOAT_EQ(EnemyHealthManager::currentEnemyHealth, 75);
+    engine::GameObject* bullet = world->Find("Bullet");
+    ASSERT_NE(bullet, nullptr);
+    auto* body = bullet->GetComponent<engine::Rigidbody>();
+    body->SetVelocity({0, 0, -10});
+    world->Step(10);
+    EXPECT_LT(bullet->transform().position().z, 5.0f);  // off the body again
+    body->SetVelocity({0, 0, 10});
+    world->Step(20);
+    EXPECT_FLOAT_EQ(EnemyHealthManager::currentEnemyHealth, 50);
+    int hits = 0;
+    for (const std::string& line : world->log().Texts()) hits += line == "Bullet Hit Enemy";
+    EXPECT_EQ(hits, 2);
+}
+
 TEST_F(Gun, TheAimingRayLogsOnlyWithinRange) {
     Load("Bullet", kEnemyData);
     world->Find("Agent")->transform().SetPosition({0, 1.5f, 30});
