@@ -2,6 +2,8 @@
 // through their sensors; PlainPerception/N: the same rules made directly in Bullet, two
 // contactTests and a rayTest per candidate; Level/N: one whole frame of the level with N
 // enemies (behaviour, sensors, agents, physics). "per_enemy" is the time per enemy.
+// MonsterLevel/N: the frame with the story monster chasing the player beside N enemies;
+// Bullets/N: the frame with N of the player's bullets in flight (60 is a second of firing).
 
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bullet_baseline/PlainBullet.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/audio/AudioClip.h"
@@ -23,7 +26,9 @@
 #include "engine/physics/PhysicsService.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/testing/Testing.h"
+#include "game/combat/PlayerBullet.h"
 #include "game/enemy_ai/AIData.h"
 #include "game/enemy_ai/EnemyAI.h"
 #include "game/enemy_ai/EnemyRadar.h"
@@ -43,7 +48,8 @@ struct EnemyLevel {
     std::vector<EnemyRadar*> radars;
     GameObject* player = nullptr;
 
-    explicit EnemyLevel(int enemies) {
+    // `extra`: more objects for the scene, each preceded by a comma.
+    explicit EnemyLevel(int enemies, const std::string& extra = "") {
         std::mt19937 random(7);
         std::uniform_real_distribution<float> place(-50.0f, 50.0f), extent(0.5f, 4.0f),
             near(-14.0f, 14.0f), turn(0.0f, 360.0f);
@@ -69,7 +75,7 @@ struct EnemyLevel {
                 "children": [{"name": "Enemy", "rotation": [0, )" +
                        std::to_string(turn(random)) +
                        R"(, 0], "components": [{"type": "Tarvel.Kestra.Enemy.EnemyAI"}]}]})";
-        world.LoadScene(R"({"objects": [)" + objects + "]}");
+        world.LoadScene(R"({"objects": [)" + objects + extra + "]}");
         player = world.Find("Player");
         auto* voice = player->GetComponent<AudioSource>();
         voice->clip =
@@ -129,28 +135,7 @@ struct PlainSensor {
     explicit PlainSensor(btCollisionWorld& w) : world(w) {}
 
     void Overlap(const btVector3& centre, float radius) {
-        struct Callback : btCollisionWorld::ContactResultCallback {
-            const btCollisionObject* self = nullptr;
-            std::vector<const btCollisionObject*>* found = nullptr;
-            btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
-                                     int, const btCollisionObjectWrapper* b, int, int) override {
-                if (point.getDistance() > 0) return 0;
-                found->push_back(a->getCollisionObject() == self ? b->getCollisionObject()
-                                                                 : a->getCollisionObject());
-                return 0;
-            }
-        };
-        btSphereShape sphere(radius);
-        btCollisionObject probe;
-        probe.setCollisionShape(&sphere);
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
-        found.clear();
-        Callback callback;
-        callback.self = &probe;
-        callback.found = &found;
-        world.contactTest(&probe, callback);
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
+        bench::PlainOverlapSphere(world, centre, radius, found);
     }
 
     bool Sense(const btVector3& origin, const btVector3& forward, const btCollisionObject* target) {
@@ -160,9 +145,9 @@ struct PlainSensor {
             if (direction.length2() < 1e-10f) continue;
             direction.normalize();
             if (!(glm::degrees(forward.angle(direction)) < 45.0f)) continue;
-            btCollisionWorld::ClosestRayResultCallback ray(origin, origin + direction * 12.0f);
-            world.rayTest(origin, origin + direction * 12.0f, ray);
-            if (ray.hasHit()) seen.push_back(ray.m_collisionObject);
+            if (const btCollisionObject* hit =
+                    bench::PlainRay(world, origin, origin + direction * 12.0f))
+                seen.push_back(hit);
         }
         bool heard = false;
         Overlap(origin, 15.0f);
@@ -207,5 +192,61 @@ void BM_Level(benchmark::State& state) {
     PerEnemy(state, n);
 }
 BENCHMARK(BM_Level)->Name("Level")->Arg(1)->Arg(10)->Arg(20)->Arg(50)->Arg(200);
+
+// The story monster 10 m from the player with two patrol points, its body an "enemy" trigger
+// on a kinematic body: it chases at once.
+void BM_MonsterLevel(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    EnemyLevel level(
+        n, R"(, {"name": "P0", "position": [-20, 0, -20]}, {"name": "P1", "position": [20, 0, -20]},
+        {"name": "Monster", "position": [0, 0, 10], "components": [
+            {"type": "NavMeshAgent", "speed": 3},
+            {"type": "EnemyAI", "playerTarget": "Player", "patrolTarget": ["P0", "P1"], "targeFind": 30}],
+         "children": [{"name": "Body", "tag": "enemy", "layer": 2, "position": [0, 1, 0], "components": [
+            {"type": "CapsuleCollider", "isTrigger": true, "radius": 0.5, "height": 1.8},
+            {"type": "Rigidbody", "isKinematic": true, "useGravity": false}]}]})");
+    for (auto _ : state) level.world.Step(1, 1.0f / 60.0f);
+}
+BENCHMARK(BM_MonsterLevel)->Name("MonsterLevel")->Arg(0)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// N bullets leave the player in a fan at 100 m/s and fly into the crates; every 30 frames (half
+// their flight across the level) they are replaced, untimed.
+void BM_Bullets(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    EnemyLevel level(0);
+    std::vector<Ref<GameObject>> bullets;
+    const auto fire = [&] {
+        for (const Ref<GameObject>& b : bullets)
+            if (b) Destroy(*b);
+        level.world.Step(1, 1e-4f);
+        bullets.clear();
+        for (int i = 0; i < n; ++i) {
+            GameObject& bullet = GameObject::Create("Bullet");
+            bullet.layer = 2;
+            const float angle =
+                glm::radians(360.0f * static_cast<float>(i) / static_cast<float>(n));
+            const glm::vec3 heading(std::sin(angle), 0.0f, std::cos(angle));
+            bullet.transform().SetPosition(glm::vec3(0, 1.2f, 0) + heading);
+            bullet.AddComponent<SphereCollider>().radius = 0.1f;
+            auto& body = bullet.AddComponent<Rigidbody>();
+            body.useGravity = false;
+            body.SetVelocity(heading * 100.0f);
+            bullet.AddComponent<Tarvel::Kestra::HealthAndDamage::PlayerBullet>().enemyTag =
+                "EnemyBody";
+            bullets.emplace_back(&bullet);
+        }
+    };
+    fire();
+    int frame = 0;
+    for (auto _ : state) {
+        level.world.Step(1, 1.0f / 60.0f);
+        if (++frame % 30 == 0) {
+            state.PauseTiming();
+            fire();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_Bullets)->Name("Bullets")->Arg(0)->Arg(60)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

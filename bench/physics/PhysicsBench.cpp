@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bullet_baseline/PlainBullet.h"
 #include "engine/GameObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -94,41 +95,12 @@ btVector3 Bt(const glm::vec3& v) {
 
 // Bullet's own nearest-hit ray over the same world, as a game would call it without us.
 bool BulletRay(btCollisionWorld& world, const Probe& p, float length) {
-    const btVector3 from = Bt(p.origin), to = Bt(p.origin + p.direction * length);
-    btCollisionWorld::ClosestRayResultCallback callback(from, to);
-    world.rayTest(from, to, callback);
-    return callback.hasHit();
+    return bench::PlainRay(world, Bt(p.origin), Bt(p.origin + p.direction * length)) != nullptr;
 }
 
-// Bullet's own sphere overlap: a contact test of a sphere object, touching points only, each
-// object once, in a stable order.
 size_t BulletOverlap(btCollisionWorld& world, const glm::vec3& centre, float radius,
                      std::vector<const btCollisionObject*>& found) {
-    struct Callback : btCollisionWorld::ContactResultCallback {
-        const btCollisionObject* self = nullptr;
-        std::vector<const btCollisionObject*>* found = nullptr;
-        btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int,
-                                 int, const btCollisionObjectWrapper* b, int, int) override {
-            if (point.getDistance() > 0) return 0;
-            const btCollisionObject* other =
-                a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
-            found->push_back(other);
-            return 0;
-        }
-    };
-    btSphereShape sphere(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), Bt(centre)));
-    found.clear();
-    Callback callback;
-    callback.self = &probe;
-    callback.found = &found;
-    world.contactTest(&probe, callback);
-    std::sort(found.begin(), found.end(),
-              [](auto* x, auto* y) { return x->getUserIndex() < y->getUserIndex(); });
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found.size();
+    return bench::PlainOverlapSphere(world, Bt(centre), radius, found);
 }
 
 // Nanoseconds per call of `query` over the probes, measured outside the benchmark loop.
