@@ -10,8 +10,10 @@
 
 namespace engine {
 
-// A sound asset decoded to PCM: interleaved float samples in [-1, 1], one to eight channels.
-// Clips are immutable once decoded and shared by every source that plays them.
+// A sound asset: interleaved float samples in [-1, 1], one to eight channels. Short clips are
+// decoded whole when loaded; long Ogg Vorbis ones (music, ambience) keep their encoded bytes
+// and are decoded a little at a time by each voice that plays them (ClipStream). Clips are
+// immutable once loaded and shared by every source that plays them.
 class AudioClip {
 public:
     static constexpr int kMaxChannels = 8;
@@ -21,9 +23,16 @@ public:
     static constexpr double kMaxSeconds = 10.0 * 60.0;
     // Sounds that would take more memory decoded are refused: 64 MiB is about three minutes of
     // 48 kHz stereo, while a small file can describe gigabytes (many channels, a high rate).
+    // This budget holds for clips decoded whole; streamed ones hold a few thousand frames.
     static constexpr size_t kMaxDecodedBytes = size_t{64} << 20;
+    // Ogg Vorbis clips longer than this are streamed as they play instead of decoded whole.
+    static constexpr double kStreamAfterSeconds = 20.0;
 
+    // A clip decoded whole.
     AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
+    // A streamed Ogg Vorbis clip of `frames` frames, decoded from `encoded` as it plays.
+    AudioClip(std::string name, int sampleRate, int channels, size_t frames,
+              std::vector<uint8_t> encoded);
 
     // Reads a .wav (RIFF) or .ogg (Vorbis) file, recognised by its contents. Any failure (a
     // sound over the memory budget, memory running out) logs a warning naming the asset
@@ -43,6 +52,9 @@ public:
     size_t FrameCount() const { return frameCount; }
     // Length in seconds at the clip's own rate.
     double Length() const { return double(frameCount) / sampleRate; }
+    // True when the clip is decoded as it plays; Samples() is then empty.
+    bool IsStreamed() const { return !encoded.empty(); }
+    const std::vector<uint8_t>& Encoded() const { return encoded; }
     const std::vector<float>& Samples() const { return samples; }
     float Sample(size_t frame, int channel) const { return samples[frame * channels + channel]; }
 
@@ -52,6 +64,7 @@ private:
     int channels;
     size_t frameCount;
     std::vector<float> samples;
+    std::vector<uint8_t> encoded;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/OggVorbisStream.h"
 #include "engine/audio/SoundDecoders.h"
 
 namespace engine {
@@ -42,90 +43,148 @@ long TellStream(void* source) {
 
 // A damaged stream can report holes over and over; past this many in a row it is given up.
 constexpr int kMaxHolesInARow = 64;
+// Frames asked of the decoder at a time when a clip is decoded whole.
+constexpr size_t kReadFrames = 4096;
 
 }  // namespace
 
-bool DecodeOggVorbis(std::span<const uint8_t> bytes, const DecodeLimits& limits, DecodedSound& out,
-                     std::string& error) {
+struct OggVorbisStream::File {
+    MemoryStream memory;
+    OggVorbis_File vorbis;
+    bool open = false;
+
+    ~File() {
+        if (open) ov_clear(&vorbis);
+    }
+};
+
+OggVorbisStream::OggVorbisStream() = default;
+OggVorbisStream::~OggVorbisStream() = default;
+
+bool OggVorbisStream::Open(std::span<const uint8_t> bytes, std::string& error) {
+    file.reset();
     if (bytes.size() < 4 || std::memcmp(bytes.data(), "OggS", 4) != 0) {
         error = "not an Ogg stream";
         return false;
     }
-    MemoryStream stream{bytes};
+    auto opened = std::make_unique<File>();
+    opened->memory.bytes = bytes;
     const ov_callbacks callbacks{ReadStream, SeekStream, nullptr, TellStream};
-    OggVorbis_File file;
-    if (const int code = ov_open_callbacks(&stream, &file, nullptr, 0, callbacks); code < 0) {
+    if (const int code = ov_open_callbacks(&opened->memory, &opened->vorbis, nullptr, 0, callbacks);
+        code < 0) {
         error = "not a readable Ogg Vorbis stream (vorbisfile error " + std::to_string(code) + ")";
         return false;
     }
-    const vorbis_info* info = ov_info(&file, -1);
+    opened->open = true;
+    const vorbis_info* info = ov_info(&opened->vorbis, -1);
     if (!info || info->channels < 1 || info->channels > AudioClip::kMaxChannels) {
         error = "unsupported channel count " + std::to_string(info ? info->channels : 0);
-        ov_clear(&file);
         return false;
     }
     if (info->rate < AudioClip::kMinSampleRate || info->rate > AudioClip::kMaxSampleRate) {
         error = "unsupported sample rate " + std::to_string(info->rate);
-        ov_clear(&file);
         return false;
     }
-    out.sampleRate = int(info->rate);
-    out.channels = info->channels;
+    channels = info->channels;
+    sampleRate = info->rate;
+    const ogg_int64_t declared = ov_pcm_total(&opened->vorbis, -1);
+    declaredFrames = declared > 0 ? uint64_t(declared) : 0;
+    file = std::move(opened);
+    return true;
+}
+
+OggVorbisStream::Result OggVorbisStream::ReadFrames(float* out, size_t maxFrames,
+                                                    std::string& error) {
+    if (!file) {
+        error = "the stream is not open";
+        return {Read::Damaged};
+    }
+    float** pcm = nullptr;
+    int section = 0;
+    const int ask = int(std::min<size_t>(maxFrames, 1u << 20));
+    const long got = ov_read_float(&file->vorbis, &pcm, ask, &section);
+    if (got == 0) return {Read::End};
+    if (got == OV_HOLE) return {Read::Hole};
+    if (got < 0) {
+        error = "the stream is damaged (vorbisfile error " + std::to_string(got) + ")";
+        return {Read::Damaged};
+    }
+    const vorbis_info* now = ov_info(&file->vorbis, section);
+    if (!now || now->channels != channels || now->rate != sampleRate) {
+        error = "the stream changes format part way";
+        return {Read::Damaged};
+    }
+    const size_t frames = std::min(size_t(got), maxFrames);
+    for (size_t f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            const float value = pcm[c][f];
+            *out++ = value == value ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+        }
+    }
+    return {Read::Frames, frames};
+}
+
+bool OggVorbisStream::Seek(uint64_t frame, std::string& error) {
+    if (!file) {
+        error = "the stream is not open";
+        return false;
+    }
+    if (const int code = ov_pcm_seek(&file->vorbis, ogg_int64_t(frame)); code != 0) {
+        error = "cannot seek to frame " + std::to_string(frame) + " (vorbisfile error " +
+                std::to_string(code) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool DecodeOggVorbis(std::span<const uint8_t> bytes, const DecodeLimits& limits, DecodedSound& out,
+                     std::string& error) {
+    OggVorbisStream stream;
+    if (!stream.Open(bytes, error)) return false;
+    out.sampleRate = int(stream.SampleRate());
+    out.channels = stream.Channels();
     out.samples.clear();
 
-    const size_t maxFrames = size_t(limits.maxSeconds * double(info->rate));
-    // The length the stream declares (its last page's position) says early what it would
-    // take; a stream that declares less is stopped when it gets there.
-    const ogg_int64_t declared = ov_pcm_total(&file, -1);
-    if (declared > 0) {
-        const uint64_t frames = std::min(uint64_t(declared), uint64_t(maxFrames));
+    const size_t maxFrames = size_t(limits.maxSeconds * double(stream.SampleRate()));
+    // The declared length says early what the clip would take; a stream that declares less is
+    // stopped when it gets there.
+    if (stream.DeclaredFrames() > 0) {
+        const uint64_t frames = std::min(stream.DeclaredFrames(), uint64_t(maxFrames));
         if (std::string refused = OverSampleBudget(frames, out.channels, limits);
             !refused.empty()) {
             error = std::move(refused);
-            ov_clear(&file);
             return false;
         }
         out.samples.reserve(size_t(frames) * size_t(out.channels));
     }
+    std::vector<float> chunk(kReadFrames * size_t(out.channels));
     size_t frames = 0;
     int holes = 0;
     while (frames < maxFrames) {
-        float** pcm = nullptr;
-        int section = 0;
-        const long got = ov_read_float(&file, &pcm, 4096, &section);
-        if (got == 0) break;
-        if (got == OV_HOLE && ++holes < kMaxHolesInARow) continue;
-        if (got < 0) {
-            out.warning = "the stream is damaged; playing the part before the damage";
+        std::string damage;
+        const auto got = stream.ReadFrames(chunk.data(), kReadFrames, damage);
+        if (got.what == OggVorbisStream::Read::End) break;
+        if (got.what == OggVorbisStream::Read::Hole && ++holes < kMaxHolesInARow) continue;
+        if (got.what != OggVorbisStream::Read::Frames) {
+            out.warning = (damage.empty() ? "the stream is damaged" : damage) +
+                          "; playing the part before the damage";
             break;
         }
         holes = 0;
-        // Chained streams may change format; a clip keeps the first one.
-        const vorbis_info* now = ov_info(&file, section);
-        if (!now || now->channels != out.channels || now->rate != info->rate) {
-            out.warning = "the stream changes format part way; playing the first part";
-            break;
-        }
-        const size_t take = std::min(size_t(got), maxFrames - frames);
+        const size_t take = std::min(got.frames, maxFrames - frames);
         if (std::string refused = OverSampleBudget(frames + take, out.channels, limits);
             !refused.empty()) {
             error = std::move(refused);
-            ov_clear(&file);
             return false;
         }
-        for (size_t f = 0; f < take; ++f) {
-            for (int c = 0; c < out.channels; ++c) {
-                const float value = pcm[c][f];
-                out.samples.push_back(value == value ? std::clamp(value, -1.0f, 1.0f) : 0.0f);
-            }
-        }
+        out.samples.insert(out.samples.end(), chunk.begin(),
+                           chunk.begin() + ptrdiff_t(take * size_t(out.channels)));
         frames += take;
         if (frames == maxFrames) {
             out.warning = "longer than the longest clip allowed; cut to " +
                           std::to_string(int(limits.maxSeconds)) + " s";
         }
     }
-    ov_clear(&file);
     if (frames == 0 && !out.warning.empty()) {
         error = "no audio could be decoded: " + out.warning;
         return false;

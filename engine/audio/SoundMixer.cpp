@@ -39,25 +39,45 @@ void SoundMixer::AdvanceVoice(Voice& voice, size_t frames) const {
     }
 }
 
-void SoundMixer::MixVoice(Voice& voice, float gain, std::span<float> out) const {
-    const AudioClip& clip = *voice.clip;
-    const float* samples = clip.Samples().data();
-    const size_t length = clip.FrameCount();
-    const int channels = clip.Channels();
-    const int right = channels > 1 ? 1 : 0;
-    const double step = Step(voice);
-    const size_t frames = out.size() / kChannels;
+namespace {
+
+// The frames of a clip decoded whole, read as a ClipStream is.
+struct WholeFrames {
+    const float* samples;
+    int channels;
+
+    const float* At(size_t index) const { return samples + index * size_t(channels); }
+    const float* First() const { return samples; }
+};
+
+// Adds `voice` over `out` from `frames`, advancing it; a stream that fails stops the voice.
+template <class Frames>
+void MixFrames(Voice& voice, Frames& frames, double step, float gain, std::span<float> out) {
+    const size_t length = voice.clip->FrameCount();
+    const int right = voice.clip->Channels() > 1 ? 1 : 0;
+    const size_t count = out.size() / SoundMixer::kChannels;
     double position = voice.position;
 
-    for (size_t f = 0; f < frames; ++f) {
+    for (size_t f = 0; f < count; ++f) {
         const size_t index = size_t(position);
         const float frac = float(position - double(index));
+        const float* a = frames.At(index);
+        if (!a) {
+            voice.Halt();
+            return;
+        }
+        const float left0 = a[0], right0 = a[right];
         // The frame after the last is the first again when looping, silence otherwise.
-        const size_t next = index + 1 < length ? index + 1 : (voice.loop ? 0 : index);
-        const float* a = samples + index * channels;
-        const float* b = samples + next * channels;
-        out[f * 2] += gain * (a[0] + (b[0] - a[0]) * frac);
-        out[f * 2 + 1] += gain * (a[right] + (b[right] - a[right]) * frac);
+        const float* b = index + 1 < length ? frames.At(index + 1)
+                         : voice.loop       ? frames.First()
+                                            : nullptr;
+        const float left1 = b ? b[0] : left0, right1 = b ? b[right] : right0;
+        if (!b && index + 1 < length) {
+            voice.Halt();
+            return;
+        }
+        out[f * 2] += gain * (left0 + (left1 - left0) * frac);
+        out[f * 2 + 1] += gain * (right0 + (right1 - right0) * frac);
 
         position += step;
         if (position >= double(length)) {
@@ -69,6 +89,20 @@ void SoundMixer::MixVoice(Voice& voice, float gain, std::span<float> out) const 
         }
     }
     voice.position = position;
+}
+
+}  // namespace
+
+void SoundMixer::MixVoice(Voice& voice, float gain, std::span<float> out) const {
+    const AudioClip& clip = *voice.clip;
+    if (!clip.IsStreamed()) {
+        WholeFrames frames{clip.Samples().data(), clip.Channels()};
+        MixFrames(voice, frames, Step(voice), gain, out);
+        return;
+    }
+    if (!voice.stream || &voice.stream->Clip() != &clip)
+        voice.stream = std::make_unique<ClipStream>(voice.clip);
+    MixFrames(voice, *voice.stream, Step(voice), gain, out);
 }
 
 void SoundMixer::Mix(std::span<Voice* const> voices, float masterGain, std::span<float> out,

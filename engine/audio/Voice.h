@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/ClipStream.h"
 
 namespace engine {
 
@@ -17,6 +18,8 @@ struct Voice {
     bool playing = false;   // cleared when a clip that does not loop reaches its end
     bool paused = false;    // holds the position while playing
     double position = 0.0;  // in frames of the clip
+    // Decodes a streamed clip while it sounds; the mixer opens it, stopping lets it go.
+    std::unique_ptr<ClipStream> stream;
 
     // Starts the clip from its beginning (restarts it if already playing).
     void Start() {
@@ -28,6 +31,7 @@ struct Voice {
         playing = false;
         paused = false;
         position = 0.0;
+        stream.reset();
     }
     bool IsAudible() const { return playing && !paused; }
 };

@@ -106,6 +106,11 @@ std::vector<uint8_t> BlackPng(uint32_t width, uint32_t height) {
 }
 
 std::vector<uint8_t> SilentOgg(int channels, long rate, double seconds) {
+    return EncodedOgg(channels, rate, seconds, {});
+}
+
+std::vector<uint8_t> EncodedOgg(int channels, long rate, double seconds,
+                                const std::function<float(long, int)>& sample) {
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, -0.1f) != 0)
@@ -137,7 +142,13 @@ std::vector<uint8_t> SilentOgg(int channels, long rate, double seconds) {
         const long n = std::min(4096L, total - done);
         if (n > 0) {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
-            for (int c = 0; c < channels; ++c) std::memset(buffer[c], 0, sizeof(float) * n);
+            for (int c = 0; c < channels; ++c) {
+                if (!sample) {
+                    std::memset(buffer[c], 0, sizeof(float) * n);
+                    continue;
+                }
+                for (long i = 0; i < n; ++i) buffer[c][i] = sample(done + i, c);
+            }
         }
         vorbis_analysis_wrote(&dsp, static_cast<int>(n));  // 0: the end of the stream
         done += n;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ std::vector<uint8_t> BlackPng(uint32_t width, uint32_t height);
 // An Ogg Vorbis stream of `seconds` of silence; silence encodes to a few bytes a second
 // whatever the channels and the rate.
 std::vector<uint8_t> SilentOgg(int channels, long rate, double seconds);
+
+// An Ogg Vorbis stream of `seconds` whose samples are `sample(frame, channel)`.
+std::vector<uint8_t> EncodedOgg(int channels, long rate, double seconds,
+                                const std::function<float(long, int)>& sample);
 
 // Writes bytes to a file, replacing it.
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);

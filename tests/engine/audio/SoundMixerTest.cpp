@@ -125,8 +125,9 @@ TEST(SoundMixer, MutedPausedAndStoppedVoicesAreSilentButOnlyMutedOnesAdvance) {
 TEST(SoundMixer, AdvanceKeepsTimeExactlyAsMixDoes) {
     const SoundMixer mixer;
     for (const bool loop : {false, true}) {
-        Voice mixed = Playing(RampClip(1000, 44100));
-        Voice advanced = mixed;
+        const auto ramp = RampClip(1000, 44100);
+        Voice mixed = Playing(ramp);
+        Voice advanced = Playing(ramp);
         mixed.loop = advanced.loop = loop;
         mixed.pitch = advanced.pitch = 1.3f;
         for (int block = 0; block < 5; ++block) {

@@ -12,6 +12,7 @@
 #include "engine/Runtime.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/SoundMixer.h"
 #include "engine/testing/Testing.h"
 #include "game/story/AudioManager2.h"
 
@@ -214,20 +215,35 @@ TEST(ShippedSounds, EveryNamedSoundLoadsAsAMonoClipOfItsLength) {
     }
 }
 
-// A background track loops without a click: its last sample runs on into its first about as
-// smoothly as neighbouring samples follow each other.
+// A background track, streamed as it plays, loops without a click or a gap: played at its own
+// rate, its last sample runs on into its first about as smoothly as neighbouring samples follow
+// each other, and the second pass is the first again.
 TEST(ShippedSounds, BackgroundTracksLoopWithoutAClick) {
     for (const char* name : {"bg_music_1", "bg_music_2"}) {
         SCOPED_TRACE(name);
         const auto clip = engine::AudioClip::LoadFile(World::SourceRoot() / "content" / "sounds" /
                                                       (std::string(name) + ".ogg"));
         ASSERT_NE(clip, nullptr);
-        const std::vector<float>& samples = clip->Samples();
+        EXPECT_TRUE(clip->IsStreamed());
+        const engine::SoundMixer mixer(clip->SampleRate());
+        engine::Voice voice;
+        voice.clip = clip;
+        voice.loop = true;
+        voice.Start();
+        const size_t length = clip->FrameCount(), again = 4096;
+        std::vector<float> heard((length + again) * 2);
+        for (size_t done = 0; done < heard.size(); done += 2048) {
+            const size_t count = std::min<size_t>(2048, heard.size() - done);
+            mixer.Mix(std::vector<engine::Voice*>{&voice}, 1.0f,
+                      std::span<float>(heard.data() + done, count));
+        }
         float largestStep = 0;
-        for (size_t i = 1; i < samples.size(); ++i)
-            largestStep = std::max(largestStep, std::abs(samples[i] - samples[i - 1]));
-        EXPECT_LE(std::abs(samples.front() - samples.back()), largestStep);
-        EXPECT_LT(std::abs(samples.front() - samples.back()), 0.05f);
+        for (size_t i = 2; i < length * 2; i += 2)
+            largestStep = std::max(largestStep, std::abs(heard[i] - heard[i - 2]));
+        const float join = std::abs(heard[length * 2] - heard[length * 2 - 2]);
+        EXPECT_LE(join, largestStep);
+        EXPECT_LT(join, 0.05f);
+        for (size_t i = 0; i < again * 2; ++i) ASSERT_EQ(heard[length * 2 + i], heard[i]) << i;
     }
 }
 
