@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/Log.h"
+#include "engine/platform/DriverPinning.h"
 
 namespace engine {
 
@@ -60,6 +61,7 @@ bool Window::MakeContext(std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
+    PinGraphicsDrivers();
     if (epoxy_is_desktop_gl() == gles || epoxy_gl_version() < (gles ? 30 : 33)) {
         error = std::string(api) + " is needed; the driver offers " +
                 (epoxy_is_desktop_gl() ? "OpenGL " : "OpenGL ES ") +
