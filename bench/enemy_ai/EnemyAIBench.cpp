@@ -72,7 +72,7 @@ struct EnemyLevel {
             objects += R"(, {"name": "Agent", "position": [)" + std::to_string(near(random)) +
                        ", 0, " + std::to_string(near(random)) +
                        R"(], "components": [{"type": "Tarvel.Kestra.Enemy.AIData"}],
-                "children": [{"name": "Enemy", "rotation": [0, )" +
+                "children": [{"name": "Enemy", "layer": 2, "rotation": [0, )" +
                        std::to_string(turn(random)) +
                        R"(, 0], "components": [{"type": "Tarvel.Kestra.Enemy.EnemyAI"}]}]})";
         world.LoadScene(R"({"objects": [)" + objects + extra + "]}");

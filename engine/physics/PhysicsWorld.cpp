@@ -103,6 +103,59 @@ struct PhysicsWorld::Body {
         }
     }
 
+    // Where a ray from `from` (outside the shape) along `to - from` first meets a box or a
+    // sphere, as a fraction of the segment, with the world normal there. False for other
+    // shapes, which Bullet's narrow phase meets instead (`exact` tells which).
+    bool MeetsRay(const btVector3& from, const btVector3& to, bool& exact, float& fraction,
+                  btVector3& normal) const {
+        exact = desc.kind == PhysicsShape::Kind::Box || desc.kind == PhysicsShape::Kind::Sphere;
+        if (!exact) return false;
+        const btTransform& pose = object->getWorldTransform();
+        const btVector3 o = pose.invXform(from);
+        const btVector3 d = pose.getBasis().transpose() * (to - from);
+        if (desc.kind == PhysicsShape::Kind::Sphere) {
+            // |o + t d| = r, the smaller root.
+            const btScalar a = d.dot(d), b = o.dot(d), c = o.dot(o) - desc.radius * desc.radius;
+            const btScalar disc = b * b - a * c;
+            if (a <= 0 || disc < 0) return false;
+            const btScalar t = (-b - std::sqrt(disc)) / a;
+            if (t < 0 || t > 1) return false;
+            fraction = static_cast<float>(t);
+            normal = pose.getBasis() * (o + d * t).normalized();
+            return true;
+        }
+        // Slabs: the latest entry over the three axes, before every exit.
+        btScalar enter = 0, leave = 1;
+        int axis = -1;
+        btScalar sign = 0;
+        for (int i = 0; i < 3; ++i) {
+            const btScalar h = desc.halfExtents[i];
+            if (std::abs(d[i]) < 1e-12f) {
+                if (o[i] < -h || o[i] > h) return false;
+                continue;
+            }
+            btScalar t0 = (-h - o[i]) / d[i], t1 = (h - o[i]) / d[i];
+            btScalar faceSign = -1;
+            if (t0 > t1) {
+                std::swap(t0, t1);
+                faceSign = 1;
+            }
+            if (t0 > enter) {
+                enter = t0;
+                axis = i;
+                sign = faceSign;
+            }
+            leave = std::min(leave, t1);
+            if (enter > leave) return false;
+        }
+        if (axis < 0) return false;  // starts inside: not met, as Bullet's cast
+        fraction = static_cast<float>(enter);
+        btVector3 local(0, 0, 0);
+        local[axis] = sign;
+        normal = pose.getBasis() * local;
+        return true;
+    }
+
     // Whether a sphere touches this body's convex shape; meshes are tested by the caller.
     bool TouchesSphere(const glm::vec3& centre, float radius) const {
         const glm::vec3 p = ToGlm(object->getWorldTransform().invXform(ToBt(centre)));
@@ -569,12 +622,19 @@ namespace {
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
     const glm::vec3 origin;
+    const btVector3 from, to;
     const uint32_t layerMask;
     const bool hitTriggers;
-    btVector3 normal;
+    // Boxes and spheres are met here, in the filter, so Bullet's general convex cast never
+    // runs for them; the filter is const to Bullet, the nearest hit is not.
+    mutable btVector3 normal;
 
-    RayCallback(const glm::vec3& origin, uint32_t layerMask, bool hitTriggers)
-        : origin(origin), layerMask(layerMask), hitTriggers(hitTriggers) {
+    RayCallback(const glm::vec3& origin, const glm::vec3& end, uint32_t layerMask, bool hitTriggers)
+        : origin(origin),
+          from(ToBt(origin)),
+          to(ToBt(end)),
+          layerMask(layerMask),
+          hitTriggers(hitTriggers) {
         m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     }
 
@@ -599,7 +659,17 @@ bool RayCallback::needsCollision(btBroadphaseProxy* proxy) const {
     const auto* body = static_cast<const PhysicsWorld::Body*>(object->getUserPointer());
     if (!body || !(layerMask & (1u << body->layer))) return false;
     if (body->trigger && !hitTriggers) return false;
-    return !body->Contains(origin);
+    if (body->Contains(origin)) return false;
+    bool exact = false;
+    float fraction = 1;
+    btVector3 met;
+    if (body->MeetsRay(from, to, exact, fraction, met) && fraction < m_closestHitFraction) {
+        auto& self = const_cast<RayCallback&>(*this);
+        self.m_closestHitFraction = fraction;
+        self.m_collisionObject = object;
+        normal = met;
+    }
+    return !exact;
 }
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -611,7 +681,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
     // An infinite ray is cut at a distance Bullet still handles precisely.
     const float distance = std::min(maxDistance, 1e5f);
     const glm::vec3 end = origin + dir * distance;
-    RayCallback callback(origin, layerMask, hitTriggers);
+    RayCallback callback(origin, end, layerMask, hitTriggers);
     impl->world.rayTest(ToBt(origin), ToBt(end), callback);
     if (!callback.hasHit()) return false;
     hit.body = IdOf(callback.m_collisionObject);

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsService.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/enemy_ai/AIData.h"
 #include "game/enemy_ai/EnemyAI.h"
@@ -28,6 +29,18 @@ float AngleBetween(const glm::vec3& a, const glm::vec3& b) {
     return glm::degrees(std::acos(cosine));
 }
 
+// Whether the angle between a and b is strictly below `half` degrees, as AngleBetween tells;
+// the arc cosine is taken only near the edge, where the two ways of asking could disagree.
+bool WithinAngle(const glm::vec3& a, const glm::vec3& b, float half, float cosHalf) {
+    if (half > 180.0f) return true;
+    if (!(half > 0.0f)) return false;
+    const float lengths = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    if (lengths < 1e-15f) return true;  // AngleBetween's 0
+    const float cosine = glm::clamp(glm::dot(a, b) / lengths, -1.0f, 1.0f);
+    if (std::abs(cosine - cosHalf) > 1e-4f) return cosine > cosHalf;
+    return glm::degrees(std::acos(cosine)) < half;
+}
+
 // Whether the segment from `origin` along the unit `direction` for `length` meets the box.
 bool SegmentMeetsBox(const glm::vec3& origin, const glm::vec3& direction, float length,
                      const glm::vec3& min, const glm::vec3& max) {
@@ -45,6 +58,14 @@ bool SegmentMeetsBox(const glm::vec3& origin, const glm::vec3& direction, float 
         if (near > far) return false;
     }
     return true;
+}
+
+// The pivot of a collider's object. Where the shape sits on the pivot, the body that the
+// overlap has just brought up to date holds it, without a walk up the transform chain.
+glm::vec3 Pivot(const engine::Collider& collider, const engine::PhysicsWorld& world) {
+    if (collider.center == glm::vec3(0.0f) && collider.body() != engine::kNoBody)
+        return world.Position(collider.body());
+    return collider.transform().position();
 }
 
 glm::vec3 NormalizedOrZero(const glm::vec3& v) {
@@ -106,19 +127,27 @@ void EnemyRadar::Update() {
 void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle,
                                float viewDistance) {
     const glm::vec3 origin = sensor.position();
+    const float half = fieldOfViewAngle * 0.5f;
+    const glm::vec3 forward = sensor.forward();
+    // While the clearing is pending only a ray that may meet the target matters: when no ray
+    // inside the cone can reach the target's boxes, nothing is cast and nothing asked.
+    if (isClearing && !drawRays) {
+        TargetBounds();
+        if (!ConeMayReachTarget(origin, forward, half)) return;
+    }
     const std::vector<engine::Collider*> colliders =
         engine::Physics::OverlapSphere(origin, viewDistance);
     if (colliders.empty()) return;
-    const float half = fieldOfViewAngle * 0.5f;
-    const glm::vec3 forward = sensor.forward();
+    const float cosHalf = std::cos(glm::radians(half));
+    const engine::PhysicsWorld& bodies = engine::PhysicsService::Get().world();
     bool targetBoundsKnown = false;
     bool haveLastRay = false;
     glm::vec3 lastRayDirection{0.0f};
     engine::GameObject* lastRayMet = nullptr;
     for (engine::Collider* collider : colliders) {
         // The pivot of the collider's object, not the centre of its shape.
-        const glm::vec3 direction = NormalizedOrZero(collider->transform().position() - origin);
-        if (!(AngleBetween(forward, direction) < half)) continue;
+        const glm::vec3 direction = NormalizedOrZero(Pivot(*collider, bodies) - origin);
+        if (!WithinAngle(forward, direction, half, cosHalf)) continue;
         if (drawRays) sightRays.emplace_back(origin, origin + direction * sightDistance);
         if (direction == glm::vec3(0.0f)) continue;  // a ray without a direction meets nothing
         if (!targetBoundsKnown) {
@@ -145,6 +174,23 @@ void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle
         seenObjects.emplace_back(met);
         if (!isClearing) StartCoroutine(clearSeenList());
     }
+}
+
+bool EnemyRadar::ConeMayReachTarget(const glm::vec3& origin, const glm::vec3& forward,
+                                    float half) const {
+    if (half > 180.0f || glm::dot(forward, forward) < 1e-12f) return !targetBoxes.empty();
+    for (const auto& [min, max] : targetBoxes) {
+        // The box's bounding sphere: every ray meeting the box meets it.
+        const glm::vec3 toCentre = (min + max) * 0.5f - origin;
+        const float radius = glm::length(max - min) * 0.5f;
+        const float distance = glm::length(toCentre);
+        if (distance <= radius) return true;
+        if (distance - radius > sightDistance) continue;
+        const float spread = glm::degrees(std::asin(std::min(1.0f, radius / distance)));
+        // A small margin keeps rounding on the side of casting.
+        if (AngleBetween(forward, toCentre) - spread < half + 0.01f) return true;
+    }
+    return false;
 }
 
 bool EnemyRadar::OwnColliderInWorld(const engine::Transform& sensor) const {

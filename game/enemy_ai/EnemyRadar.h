@@ -51,6 +51,9 @@ private:
     // The boxes around the target's colliders, for this frame's rays.
     void TargetBounds();
     bool MayMeetTarget(const glm::vec3& origin, const glm::vec3& direction) const;
+    // Whether any ray of sightDistance inside the strict cone of `half` degrees around
+    // `forward` may meet one of the target's boxes (false only when none can).
+    bool ConeMayReachTarget(const glm::vec3& origin, const glm::vec3& forward, float half) const;
     bool OwnColliderInWorld(const engine::Transform& sensor) const;
 
     engine::Ref<AIData> info;

@@ -78,12 +78,28 @@ TEST(PhysicsBackend, SphereOverlapAgreesWithBulletsContactTest) {
     EXPECT_GT(compared, 200);
 }
 
+// Whether `hit` is where the ray first meets anything: on its body's surface, with nothing
+// along the way before it (probed every 5 mm).
+void ExpectFirstHit(const PhysicsWorld& world, const glm::vec3& origin, const glm::vec3& direction,
+                    const RayHit& hit, int ray) {
+    std::vector<BodyId> found;
+    world.OverlapSphere(hit.point, 2e-3f, kAllLayers, true, found);
+    EXPECT_NE(std::find(found.begin(), found.end(), hit.body), found.end()) << "ray " << ray;
+    for (float t = 0; t < hit.distance - 5e-3f; t += 5e-3f) {
+        world.OverlapSphere(origin + direction * t, 0.0f, kAllLayers, true, found);
+        ASSERT_TRUE(found.empty()) << "ray " << ray << " passes through a body at " << t;
+    }
+}
+
+// Boxes and spheres are met exactly; Bullet's general convex cast (which capsules still use)
+// iterates to a few centimetres near corners and edges and can miss a grazing hit there, so
+// where the two differ ours must be the true first hit.
 TEST(PhysicsBackend, RaysMatchBulletsNearestHitOutsideTheShapes) {
     PhysicsWorld world;
     Jumble(world);
     std::mt19937 random(8);
     std::uniform_real_distribution<float> place(-12.0f, 12.0f), unit(-1.0f, 1.0f);
-    int hits = 0;
+    int hits = 0, differing = 0;
     for (int q = 0; q < 300; ++q) {
         const glm::vec3 origin(place(random), place(random), place(random));
         const glm::vec3 direction =
@@ -98,14 +114,17 @@ TEST(PhysicsBackend, RaysMatchBulletsNearestHitOutsideTheShapes) {
         const btVector3 to(end.x, end.y, end.z);
         btCollisionWorld::ClosestRayResultCallback theirs(from, to);
         world.Bullet().rayTest(from, to, theirs);
-        ASSERT_EQ(hit, theirs.hasHit()) << "ray " << q;
-        if (!hit) continue;
-        ++hits;
-        EXPECT_EQ(ours.body, PhysicsWorld::IdOf(theirs.m_collisionObject)) << "ray " << q;
-        // Bullet's convex ray cast iterates to about a centimetre near box corners.
-        EXPECT_NEAR(ours.distance, theirs.m_closestHitFraction * 30.0f, 0.02f) << "ray " << q;
+        hits += hit;
+        if (hit == theirs.hasHit() &&
+            (!hit || (ours.body == PhysicsWorld::IdOf(theirs.m_collisionObject) &&
+                      std::abs(ours.distance - theirs.m_closestHitFraction * 30.0f) < 0.02f)))
+            continue;
+        ++differing;
+        ASSERT_TRUE(hit) << "ray " << q << ": Bullet meets a body that ours misses";
+        ExpectFirstHit(world, origin, direction, ours, q);
     }
     EXPECT_GT(hits, 50);
+    EXPECT_LT(differing, 10);
 }
 
 TEST(PhysicsBackend, RemovingABodyReportsItsTriggerPartnersAndForgetsIgnores) {
