@@ -16,7 +16,15 @@ public:
     // The opacity of a done row (through a canvas group on the row), so the list stays light
     // over the view; 1 leaves it as it is.
     float doneAlpha = 1.0f;
+    // The height a done row takes in the list, so the list stays short (0: none at all); below
+    // 0 a done row keeps its own height.
+    float doneHeight = -1.0f;
 
-    // Ticks or clears the row and fades it accordingly.
+    // Ticks or clears the row, and fades and collapses it accordingly.
     void ShowDone(bool done);
+
+private:
+    void Awake() override;
+
+    float ownHeight = -1.0f;  // the row's height as the scene has it
 };

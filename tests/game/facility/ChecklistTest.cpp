@@ -3,9 +3,12 @@
 #include "FacilityLevel.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
 #include "game/facility/CheckListController.h"
 #include "game/facility/GeneratorInteraction.h"
+#include "game/items/Inventory.h"
+#include "game/items/InventoryItem.h"
 #include "game/persistence/Saves.h"
 
 namespace {
@@ -82,21 +85,67 @@ TEST(Checklist, ACardIsTickedOnlyAtTheNextRecalculationAndStaysTicked) {
                                      "Card1", "Card2", "Card3*", "FindGenerator*"}));
 }
 
-TEST(Checklist, DoneRowsFadeSoTheListStaysLightOverTheView) {
+// Done rows fade and collapse, so the list stays light and short over the view: the rows still
+// to do close up at its top, and a row that is no longer done takes its room again.
+TEST(Checklist, DoneRowsFadeAndCollapseSoTheListStaysShort) {
     engine::testing::World world;
+    const std::string row = R"({"type": "RectTransform", "sizeDelta": [200, 24]},
+        {"type": "Toggle", "isOn": false}, {"type": "CanvasGroup"})";
+    const std::string done = R"(, "doneAlpha": 0.3, "doneHeight": 0})";
     ASSERT_TRUE(world.LoadScene(R"({"objects": [
         {"name": "SaveSystem", "components": [{"type": "Saves"}]},
-        {"name": "List", "components": [{"type": "CheckListController", "ChecklistItems": ["List/G", "List/B"]}],
+        {"name": "Player", "components": [{"type": "Inventory"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "List", "components": [
+            {"type": "RectTransform", "sizeDelta": [200, 300]}, {"type": "VerticalLayoutGroup"},
+            {"type": "CheckListController", "ChecklistItems": ["Canvas/List/G", "Canvas/List/C",
+                                                               "Canvas/List/B"]}],
          "children": [
-          {"name": "G", "components": [{"type": "Toggle", "isOn": false}, {"type": "CanvasGroup"},
-            {"type": "ChecklistItem", "ItemType": 11, "Toggle": "List/G", "doneAlpha": 0.3}]},
-          {"name": "B", "components": [{"type": "Toggle", "isOn": false}, {"type": "CanvasGroup"},
-            {"type": "ChecklistItem", "ItemType": 4, "Toggle": "List/B", "doneAlpha": 0.3}]}]}]})"));
+          {"name": "G", "components": [)" +
+                                row + R"(,
+            {"type": "ChecklistItem", "ItemType": 11, "Toggle": "Canvas/List/G")" +
+                                done + R"(]},
+          {"name": "C", "components": [)" +
+                                row + R"(,
+            {"type": "ChecklistItem", "ItemType": 7, "Toggle": "Canvas/List/C")" +
+                                done + R"(]},
+          {"name": "B", "components": [)" +
+                                row + R"(,
+            {"type": "ChecklistItem", "ItemType": 4, "Toggle": "Canvas/List/B")" +
+                                done + R"(]}]}]}]})"));
     world.Step();
+    const auto rect = [&](const char* name) {
+        return world.Find((std::string("Canvas/List/") + name).c_str())
+            ->GetComponent<engine::RectTransform>()
+            ->LocalRect();
+    };
+    const auto alpha = [&](const char* name) {
+        return world.Find((std::string("Canvas/List/") + name).c_str())
+            ->GetComponent<engine::CanvasGroup>()
+            ->alpha;
+    };
     Saves::Instanse->saveData.IsNeedMessageGenerator = false;
+    auto card = std::make_shared<InventoryItem>();
+    card->ItemType = ItemType::AccessCardLevel1;
+    Inventory::Instance->AddItem(card);
     Recalculate();
-    EXPECT_FLOAT_EQ(world.Find("List/G")->GetComponent<engine::CanvasGroup>()->alpha, 0.3f);
-    EXPECT_FLOAT_EQ(world.Find("List/B")->GetComponent<engine::CanvasGroup>()->alpha, 1.0f);
+    world.Step();  // the layout follows at the end of the frame
+    // The generator row (moved last) and the card's are done; the belt's is first and whole.
+    EXPECT_FLOAT_EQ(alpha("G"), 0.3f);
+    EXPECT_FLOAT_EQ(alpha("C"), 0.3f);
+    EXPECT_FLOAT_EQ(alpha("B"), 1.0f);
+    EXPECT_FLOAT_EQ(rect("C").size().y, 0.0f);
+    EXPECT_FLOAT_EQ(rect("G").size().y, 0.0f);
+    EXPECT_FLOAT_EQ(rect("B").size().y, 24.0f);
+    const float top = rect("C").max.y;
+    EXPECT_FLOAT_EQ(rect("B").max.y, top);
+
+    Inventory::Instance->InventoryItems.clear();
+    Recalculate();
+    world.Step();
+    EXPECT_FLOAT_EQ(alpha("C"), 1.0f);
+    EXPECT_FLOAT_EQ(rect("C").size().y, 24.0f);
+    EXPECT_FLOAT_EQ(rect("B").max.y, top - 24.0f);
 }
 
 TEST(Checklist, RecalculatingAgainGivesTheSameTicks) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "FacilityLevel.h"
+#include "engine/Register.h"
 #include "game/facility/GeneratorInteraction.h"
 #include "game/facility/InteractiveGeneratorItem.h"
 #include "game/items/Inventory.h"
@@ -27,6 +28,23 @@ engine::OrderedMap<std::string, bool> Slots(
 GeneratorInteraction& Generator() {
     return *GeneratorInteraction::Instance;
 }
+
+// Empties a slot as the cut-scene's objects come on: what the items after the last part do
+// then shows whether they are looked at before the repair or after it.
+class SlotEmptier : public engine::Component {
+    FACILITY_COMPONENT(SlotEmptier, engine::Component)
+
+public:
+    engine::GameObject* slot = nullptr;
+
+private:
+    void OnEnable() override {
+        if (slot) slot->SetActive(false);
+    }
+};
+
+void SlotEmptier::Reflect(engine::Reflector<SlotEmptier>&) {}
+FACILITY_REGISTER_IN_PROGRAM(SlotEmptier)
 
 TEST(Generator, CollectsEverySlotBelowItInHierarchyOrderAndTagsItself) {
     FacilityLevel level;
@@ -160,6 +178,25 @@ TEST(Generator, LastPartStartsTheCutSceneOnceThoughMoreItemsFollow) {
     EXPECT_EQ(level.HeldNames(), (Strings{"Spare belt", "Card"}));
     EXPECT_TRUE(level.Object("Final/Camera").activeSelf());
     EXPECT_EQ(level.LogCount("saved"), 2);
+}
+
+TEST(Generator, TheLastPartRepairsAtOnceBeforeTheItemsAfterItAreLookedAt) {
+    FacilityLevel level;
+    level.Load();
+    Generator().InitializeInteractiveItemsOnLoad(
+        Slots({{"EnergySlot", true}, {"GearSlotA", true}, {"GearSlotB", true}}));
+    level.Object("Final/CutScene").AddComponent<SlotEmptier>().slot =
+        &level.Object("Generator/BeltSlot");
+    level.Give("Belt", ItemType::Belt);
+    level.Give("Spare belt", ItemType::Belt);
+
+    Generator().InputItemToGenerator();
+
+    // The belt repaired the generator and the cut-scene's start emptied its slot; the spare
+    // belt, looked at only after that, went into it. The repair did not start twice.
+    EXPECT_EQ(level.LogCount("Get final scene animate"), 1);
+    EXPECT_TRUE(level.SlotFilled("BeltSlot"));
+    EXPECT_EQ(level.HeldNames(), Strings{});
 }
 
 TEST(Generator, RepairIsDetectedWhenTheLastItemExaminedFitsNothing) {

@@ -162,6 +162,23 @@ TEST_F(Registries, ASecondRegistryRemovesItselfAndCallersKeepReachingTheFirst) {
     EXPECT_TRUE(Warnings().empty());
 }
 
+// A second registry still starts the music through the one registered: the first one's track
+// begins again.
+TEST_F(Registries, ASecondRegistryRestartsTheFirstOnesMusic) {
+    Load(Registry("First", kSounds));
+    world->StepSeconds(0.5f);
+    engine::AudioSource* music = Sources("First")[0];
+    ASSERT_TRUE(music->isPlaying());
+    EXPECT_GT(music->time(), 0.4f);
+
+    engine::GameObject::Create("Second").AddComponent<AudioManager2>();
+    world->Step();
+    EXPECT_EQ(world->FindIncludingInactive("Second"), nullptr);
+    EXPECT_EQ(AudioManager2::Instance.get(), world->Find("First")->GetComponent<AudioManager2>());
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_LT(music->time(), 0.1f);
+}
+
 TEST_F(Registries, AReloadedSceneRegistersItsOwnRegistry) {
     Load(Registry("Sounds", kSounds));
     const engine::Ref<AudioManager2> old = AudioManager2::Instance;
