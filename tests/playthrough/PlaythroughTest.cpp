@@ -88,10 +88,10 @@ TEST(Playthrough, AnEnemyHearsSeesChasesAndStrikesThenGoesBlindAndPatrolsAgain) 
     EXPECT_EQ(run.status, 0) << run.output;
     size_t at = 0;
     for (const char* line :
-         {"EnemyAI EnemyPatrol: Pause -> Seek", "EnemyAI EnemyPatrol: Pause -> Chase",
+         {"EnemyAI EnemyPatrol: Pause -> Seek", "EnemyAI EnemyPatrol: Patrol -> Chase",
           "EnemyAI EnemyPatrol: Chase -> Attack", "EnemyAI player health: 75",
           "EnemyAI player health: 0", "EnemyAI player health: 100",
-          "EnemyAI EnemyPatrol: Attack -> Blind", "EnemyAI EnemyPatrol: Blind -> Pause"}) {
+          "EnemyAI EnemyPatrol: Attack -> Blind", "EnemyAI EnemyPatrol: Blind -> Patrol"}) {
         at = LineAt(run.output, line, at);
         ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in order\n" << run.output;
         at += 1;
