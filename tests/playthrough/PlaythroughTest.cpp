@@ -119,6 +119,18 @@ TEST(Playthrough, TheStoryMonsterKillsThePlayerAndTheGameGoesOnFromTheSave) {
     std::filesystem::remove_all(data);
 }
 
+// The decoy the ladders switch on holds only while the player stays crouched (the script
+// checks it is there, then gone once he stands).
+TEST(Playthrough, TheDecoyStaysWhileThePlayerCrouchesAndGoesWhenHeStands) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("facility-decoy-" + std::to_string(std::random_device{}()));
+    const GameRun run = RunGame("--headless --lang en --no-ads --data-dir " + data.string() +
+                                " --script " DECOY_SCRIPT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(LineAt(run.output, "deades"), std::string::npos) << run.output;
+    std::filesystem::remove_all(data);
+}
+
 // Home from the pause menu after the generator's save, then Play: the game goes on from the save
 // (the script checks what is restored), and the generator's next use saves over it. Ads answer
 // at once, so the interstitial on the way home always shows and is closed, however slow the run.
