@@ -97,9 +97,17 @@ struct CameraDraw {
 CameraDraw MakeCamera(const glm::vec3& position, const glm::mat4& rotation, float fovDegrees,
                       float aspect, float nearPlane, float farPlane);
 
+// A one-pixel line in world space, drawn unlit and depth-tested.
+struct LineDraw {
+    glm::vec3 from{0.0f};
+    glm::vec3 to{0.0f};
+    glm::vec4 colour{1.0f};
+};
+
 struct SceneDraw {
     CameraDraw camera;
     std::vector<MeshDraw> meshes;
+    std::vector<LineDraw> lines;
     std::optional<DirectionalLightDraw> sun;
     std::vector<PointLightDraw> pointLights;  // each object gets those that reach it
     glm::vec3 ambient{0.2f};

@@ -5,6 +5,7 @@
 
 #include "engine/platform/Font.h"
 #include "engine/platform/GlProgram.h"
+#include "engine/platform/GlVertexLayout.h"
 #include "engine/platform/GpuCache.h"
 #include "engine/platform/Shaders.h"
 
@@ -31,15 +32,7 @@ std::unique_ptr<OverlayRenderer> OverlayRenderer::Create(GpuCache& cache, std::s
     glGenBuffers(1, &renderer->vbo);
     glBindVertexArray(renderer->vao);
     glBindBuffer(GL_ARRAY_BUFFER, renderer->vbo);
-    constexpr GLsizei kStride = sizeof(Vertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, kStride,
-                          reinterpret_cast<const void*>(4 * sizeof(float)));
+    SetInterleavedFloatAttributes({2, 2, 4});  // Vertex
     glBindVertexArray(0);
     return renderer;
 }

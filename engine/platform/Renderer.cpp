@@ -11,6 +11,7 @@
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/GlProgram.h"
 #include "engine/platform/GpuCache.h"
+#include "engine/platform/LineRenderer.h"
 #include "engine/platform/LitPrograms.h"
 #include "engine/platform/OverlayRenderer.h"
 #include "engine/platform/SceneTarget.h"
@@ -46,6 +47,7 @@ Renderer::~Renderer() {
         return;
     }
     overlay.reset();
+    lines.reset();
     sceneTarget.reset();
     for (auto& programs : finalPrograms)
         for (auto& program : programs) program.reset();
@@ -99,6 +101,8 @@ bool Renderer::Init(std::string& error) {
     if (!dilateProgram->valid()) return false;
     overlay = OverlayRenderer::Create(*cache, error);
     if (!overlay) return false;
+    lines = LineRenderer::Create(error);
+    if (!lines) return false;
     for (int final = 0; final < 2; ++final)
         for (int scaled = 0; scaled < 2; ++scaled) {
             auto& program = finalPrograms[final][scaled];
@@ -546,6 +550,7 @@ void Renderer::DrawScene(const SceneDraw& scene) {
     glClear(GL_DEPTH_BUFFER_BIT | (scene.camera.clearColor ? GL_COLOR_BUFFER_BIT : 0));
     glDisable(GL_SCISSOR_TEST);
     DrawMeshes(scene, shadows);
+    stats.drawCalls += lines->Draw(scene.lines, scene.camera.projection * scene.camera.view);
     DrawOutlines(scene, {x, y, w, h});
     BindSceneTarget();
 }

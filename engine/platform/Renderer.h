@@ -12,6 +12,7 @@ namespace engine {
 
 class GpuCache;
 class GlProgram;
+class LineRenderer;
 class LitPrograms;
 class OverlayRenderer;
 class SceneTarget;
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<GlProgram> maskProgram;
     std::unique_ptr<GlProgram> dilateProgram;
     std::unique_ptr<OverlayRenderer> overlay;
+    std::unique_ptr<LineRenderer> lines;
     std::unique_ptr<GlProgram> finalPrograms[2][2];  // [final pass][scaled up]
     std::unique_ptr<SceneTarget> sceneTarget;
 

@@ -8,6 +8,7 @@
 #include "engine/Runtime.h"
 #include "engine/platform/SpriteBitmaps.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -125,6 +126,9 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
         view.shadows = QualitySettings::shadows();
         view.quality = {level.shadowMapSize, level.shadowTaps, level.lightsPerObject,
                         level.surfaceDetail, level.spotShadowMapSize};
+        if (const DebugLines* lines = Runtime::Current().FindService<DebugLines>())
+            for (const DebugLines::Line& line : lines->Lines())
+                view.lines.push_back({line.from, line.to, line.colour});
 
         views.push_back(std::move(view));
     }

@@ -16,6 +16,8 @@ extern const char* const kMaskFragment;
 extern const char* const kFullscreenVertex;
 extern const char* const kDilateFragment;
 extern const char* const kFinalFragment;
+extern const char* const kLineVertex;
+extern const char* const kLineFragment;
 extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;
 

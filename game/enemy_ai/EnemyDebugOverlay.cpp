@@ -11,11 +11,8 @@
 #include "engine/Register.h"
 #include "engine/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Primitives.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
+#include "engine/render/DebugLines.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Screen.h"
@@ -34,11 +31,8 @@ const glm::vec4 kColourValues[kColours] = {{1.0f, 0.85f, 0.2f, 1.0f},
                                            {0.3f, 0.6f, 1.0f, 1.0f},
                                            {0.2f, 0.4f, 1.0f, 1.0f},
                                            {0.3f, 1.0f, 0.4f, 1.0f}};
-constexpr float kLineWidth = 0.025f;
 constexpr int kCircleSegments = 32;
 constexpr int kArcSegments = 8;
-constexpr float kPieceLength = 1.0f;
-constexpr float kClearAroundEye = 1.5f;
 
 const engine::Camera* ViewCamera() {
     if (const engine::Camera* main = engine::Camera::main()) return main;
@@ -60,7 +54,6 @@ void EnemyDebugOverlay::Start() {
 void EnemyDebugOverlay::LateUpdate() {
     LogChanges();
     if (engine::Input::GetKeyDown(engine::KeyCode::F3)) showOverlay = !showOverlay;
-    linesUsed = 0;
     labelsUsed = 0;
     if (showOverlay) Draw();
     HideUnused();
@@ -97,16 +90,6 @@ void EnemyDebugOverlay::LogChanges() {
 }
 
 void EnemyDebugOverlay::Draw() {
-    if (!lineRoot) {
-        lineRoot = &engine::GameObject::Create("EnemyDebugLines", &transform());
-        for (const glm::vec4& value : kColourValues) {
-            auto material = std::make_shared<engine::Material>("Unlit/Color");
-            material->color = value;
-            colours.push_back(material);
-        }
-    }
-    const engine::Camera* camera = ViewCamera();
-    eye = camera ? camera->transform().position() : glm::vec3(1e9f);
     for (EnemyAI* enemy : engine::FindObjectsOfType<EnemyAI>()) DrawEnemy(*enemy);
 }
 
@@ -144,35 +127,7 @@ void EnemyDebugOverlay::DrawEnemy(EnemyAI& enemy) {
 }
 
 void EnemyDebugOverlay::Line(const glm::vec3& from, const glm::vec3& to, int colour) {
-    // In pieces of at most a metre, leaving out those at the camera, which would fill the view.
-    const float total = glm::length(to - from);
-    const int pieces = std::max(1, static_cast<int>(std::ceil(total / kPieceLength)));
-    for (int i = 0; i < pieces; ++i) {
-        const glm::vec3 a = glm::mix(from, to, static_cast<float>(i) / pieces);
-        const glm::vec3 b = glm::mix(from, to, static_cast<float>(i + 1) / pieces);
-        if (glm::distance((a + b) * 0.5f, eye) < kClearAroundEye) continue;
-        Piece(a, b, colour);
-    }
-}
-
-void EnemyDebugOverlay::Piece(const glm::vec3& from, const glm::vec3& to, int colour) {
-    const glm::vec3 span = to - from;
-    const float length = glm::length(span);
-    if (length < 1e-4f) return;
-    if (linesUsed == lines.size()) {
-        engine::GameObject& piece = engine::CreatePrimitive(engine::PrimitiveType::Cube);
-        piece.name = "Line";
-        piece.transform().SetParent(&lineRoot->transform(), false);
-        engine::Runtime::Current().Destroy(*piece.GetComponent<engine::Collider>());
-        piece.GetComponent<engine::MeshRenderer>()->castShadows = false;
-        lines.emplace_back(&piece);
-    }
-    engine::GameObject& piece = *lines[linesUsed++];
-    piece.SetActive(true);
-    piece.GetComponent<engine::MeshRenderer>()->SetMaterial(colours[static_cast<size_t>(colour)]);
-    piece.transform().SetPositionAndRotation(from + span * 0.5f,
-                                             glm::quatLookAt(span / length, glm::vec3(0, 1, 0)));
-    piece.transform().SetLocalScale({kLineWidth, kLineWidth, length});
+    engine::DebugLines::Get().Add(from, to, kColourValues[colour]);
 }
 
 void EnemyDebugOverlay::Circle(const glm::vec3& centre, float radius, int colour) {
@@ -221,8 +176,6 @@ void EnemyDebugOverlay::Label(const glm::vec3& at, const std::string& text) {
 }
 
 void EnemyDebugOverlay::HideUnused() {
-    for (size_t i = linesUsed; i < lines.size(); ++i)
-        if (lines[i] && lines[i]->activeSelf()) lines[i]->SetActive(false);
     for (size_t i = labelsUsed; i < labels.size(); ++i)
         if (labels[i] && labels[i]->gameObject().activeSelf())
             labels[i]->gameObject().SetActive(false);

@@ -12,7 +12,6 @@
 
 namespace engine {
 class GameObject;
-class Material;
 class Text;
 }  // namespace engine
 
@@ -40,7 +39,6 @@ private:
     void Draw();
     void DrawEnemy(EnemyAI& enemy);
     void Line(const glm::vec3& from, const glm::vec3& to, int colour);
-    void Piece(const glm::vec3& from, const glm::vec3& to, int colour);
     void Circle(const glm::vec3& centre, float radius, int colour);
     void Label(const glm::vec3& at, const std::string& text);
     void HideUnused();
@@ -49,15 +47,10 @@ private:
     float lastPlayerHealth = 0.0f;
     bool playerHealthKnown = false;
 
-    // Pools of drawn pieces, reused each frame.
-    engine::Ref<engine::GameObject> lineRoot;
+    // The labels, reused each frame; the lines are the renderer's debug lines.
     engine::Ref<engine::GameObject> labelCanvas;
-    std::vector<engine::Ref<engine::GameObject>> lines;
     std::vector<engine::Ref<engine::Text>> labels;
-    std::vector<std::shared_ptr<engine::Material>> colours;
-    size_t linesUsed = 0;
     size_t labelsUsed = 0;
-    glm::vec3 eye{0.0f};  // the camera's place this frame
 };
 
 }  // namespace Tarvel::Kestra::Enemy

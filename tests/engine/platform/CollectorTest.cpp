@@ -9,6 +9,7 @@
 #include "engine/platform/SceneCollector.h"
 #include "engine/platform/SpriteBitmaps.h"
 #include "engine/platform/UiCollector.h"
+#include "engine/render/DebugLines.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/CanvasGroup.h"
@@ -85,6 +86,32 @@ TEST_F(CollectorTest, MeshesLightsAndOutlinesComeFromActiveEnabledComponents) {
     views = collector.Collect({800, 600});
     EXPECT_FALSE(views[0].shadows);
     EXPECT_FALSE(views[0].meshes[0].outline);
+}
+
+// Debug lines added in a frame reach every view of that frame and are gone in the next; a
+// flood is cut at the limit with one warning.
+TEST_F(CollectorTest, DebugLinesLastOneFrameAndAreBounded) {
+    ASSERT_TRUE(world->LoadScene(R"({"objects": [
+      {"name": "A", "components": [{"type": "Camera"}]},
+      {"name": "B", "components": [{"type": "Camera", "depth": 1}]}]})"));
+    world->Step();
+    SceneCollector collector(bitmaps);
+    DebugLines::Get().Add({0, 0, 0}, {1, 2, 3}, {1, 0, 0, 1});
+    auto views = collector.Collect({800, 600});
+    ASSERT_EQ(views.size(), 2u);
+    for (const SceneDraw& view : views) {
+        ASSERT_EQ(view.lines.size(), 1u);
+        EXPECT_EQ(view.lines[0].to, glm::vec3(1, 2, 3));
+        EXPECT_EQ(view.lines[0].colour, glm::vec4(1, 0, 0, 1));
+    }
+    world->Step();
+    EXPECT_TRUE(collector.Collect({800, 600})[0].lines.empty());
+
+    world->log().Clear();
+    for (size_t i = 0; i < DebugLines::kMaxLines + 10; ++i)
+        DebugLines::Get().Add({0, 0, 0}, {1, 0, 0}, {1, 1, 1, 1});
+    EXPECT_EQ(DebugLines::Get().Lines().size(), DebugLines::kMaxLines);
+    EXPECT_EQ(world->log().Texts(LogLevel::Warning).size(), 1u);
 }
 
 TEST_F(CollectorTest, BadRenderSettingsKeepTheDefaultAndNameTheScene) {

@@ -344,6 +344,22 @@ QuadDraw Quad(ScreenRect rect, glm::vec4 color, std::shared_ptr<const Bitmap> te
     return quad;
 }
 
+// Debug lines: unlit, over the background, hidden where a solid is in front of them.
+TEST_F(RendererTest, DebugLinesDrawUnlitAndHideBehindSolids) {
+    SceneDraw scene = FrontScene();
+    scene.meshes.push_back(Cube({1.5f, 0, 0}, {0, 1, 0, 1}));
+    scene.lines.push_back({{-3, 0, 2}, {3, 0, 2}, {1, 0, 0, 1}});
+    const Bitmap image = Draw(scene);
+    // The line crosses the middle rows; one of the two is the line's.
+    const auto reddest = [&](int x) {
+        const Rgb a = At(image, x, kHeight / 2 - 1), b = At(image, x, kHeight / 2);
+        return a.r - a.b > b.r - b.b ? a : b;
+    };
+    ExpectNear(reddest(115), {255, 0, 0}, 2, "the line left of the cube");
+    ExpectNear(reddest(230), {0, 255, 0}, 2, "the cube in front of the line");
+    ExpectNear(At(image, 115, 40), {0, 0, 128}, 2, "background away from the line");
+}
+
 TEST_F(RendererTest, OverlayBlendsClipsAndDrawsCyrillicText) {
     OverlayDraw overlay;
     overlay.Add(Quad({0, 0, 100, 100}, {1, 1, 1, 1}));
