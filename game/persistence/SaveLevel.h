@@ -42,8 +42,8 @@ public:
     // nullptr.
     virtual engine::GameObject* Player() const = 0;
 
-    // Why the player cannot be put at `position` (below the height at which the level kills),
-    // or empty.
+    // Why the player cannot be put at `position` (below the height at which the level kills,
+    // or with nothing to stand on above it), or empty.
     virtual std::string CannotStandAt(const glm::vec3& position) const = 0;
     // Why the running scene holds no level to save (the menu, or after the ending), or empty.
     // A save there would record an empty level over the player's game.

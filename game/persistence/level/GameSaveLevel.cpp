@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/physics/Physics.h"
 #include "game/controls/PlayerJoystickController.h"
 #include "game/facility/CheckListController.h"
 #include "game/facility/GeneratorInteraction.h"
@@ -54,9 +55,23 @@ engine::GameObject* GameSaveLevel::Player() const {
 std::string GameSaveLevel::CannotStandAt(const glm::vec3& position) const {
     const engine::GameObject* player = Player();
     const auto* controller = player ? player->GetComponent<PlayerCharacterController>() : nullptr;
-    if (!controller || position.y >= controller->KillHeight) return "";
-    char text[96];
-    std::snprintf(text, sizeof text, "its height %g is below the kill height %g", position.y,
+    if (!controller) return "";
+    char text[128];
+    if (position.y < controller->KillHeight) {
+        std::snprintf(text, sizeof text, "its height %g is below the kill height %g", position.y,
+                      controller->KillHeight);
+        return text;
+    }
+    // With nothing to stand on above the kill height the player falls to his death, and again
+    // after every reload. The ray starts a little up, so feet on the floor find it; the player's
+    // own body and trigger volumes are no floor.
+    constexpr float kLift = 0.5f;
+    const glm::vec3 from = position + glm::vec3(0, kLift, 0);
+    const uint32_t others = engine::Physics::DefaultRaycastLayers & ~(1u << player->layer);
+    if (engine::Physics::Raycast(from, {0, -1, 0}, from.y - controller->KillHeight, others,
+                                 engine::QueryTriggerInteraction::Ignore))
+        return "";
+    std::snprintf(text, sizeof text, "there is no floor under it above the kill height %g",
                   controller->KillHeight);
     return text;
 }
@@ -94,7 +109,8 @@ void GameSaveLevel::Tell(const std::string& key) {
     auto* notifications = engine::FindObjectOfType<NotificationHUDManager>();
     if (!notifications) return;
     const LocalizationManager* texts = LocalizationManager::Instance.get();
-    notifications->CreateNotification(texts ? texts->GetText(key) : LocalizationManager::kUndefined);
+    notifications->CreateNotification(texts ? texts->GetText(key)
+                                            : LocalizationManager::kUndefined);
 }
 
 void GameSaveLevel::RecalculatingCheckList() {

@@ -13,7 +13,8 @@ public:
     engine::GameObject* InventoryOwner() const override;
     engine::GameObject* Player() const override;
 
-    // Below the player's kill height the player would die at once, and again after the reload.
+    // Below the player's kill height, or over no floor above it, the player would die at once,
+    // and again after every reload.
     std::string CannotStandAt(const glm::vec3& position) const override;
     // A scene without the inventory or without the generator is no level to save.
     std::string CannotSave() const override;

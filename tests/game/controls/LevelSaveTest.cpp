@@ -236,4 +236,58 @@ TEST_F(LevelSaveTest, ASaveTheLevelCannotTakeIsKeptAsideAndNothingOfItApplied) {
     EXPECT_EQ(SaveFile::Read(Saves::SaveFilePath() + ".corrupt").data, bad);
 }
 
+// A saved position the player cannot stand at is not applied: below the kill height, or over
+// no floor above it (the player would fall to his death, and again after every reload). The
+// player starts where the scene puts him (here beside the floor, so his own body lies under one
+// of the positions) and the log says why.
+TEST(LevelSavePosition, OnlyAPositionWithAFloorAboveTheKillHeightIsApplied) {
+    const char* level = R"({"objects": [
+  {"name": "SaveController", "components": [{"type": "Saves"}]},
+  {"name": "Floor", "position": [0, -0.5, 0], "components": [
+    {"type": "BoxCollider", "size": [20, 1, 20]}]},
+  {"name": "Volume", "position": [40, -3, 0], "components": [
+    {"type": "BoxCollider", "size": [4, 1, 4], "isTrigger": true}]},
+  {"name": "Player", "position": [30, 0, 0], "layer": 8, "components": [
+    {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+    {"type": "Inventory"}, {"type": "PlayerInputHandler"}, {"type": "PlayerJoystickController"},
+    {"type": "PlayerCharacterController", "PlayerCamera": "Player/Camera", "KillHeight": -10}],
+   "children": [{"name": "Camera"}]}]})";
+    struct Case {
+        const char* what;
+        SavePosition saved;
+        const char* why;  // empty: applied
+    } cases[] = {
+        {"on the floor", {5, 0, -6}, ""},
+        {"in the air over the floor", {-3, 4, 7}, ""},
+        {"beside the level", {500, 0, 500}, "there is no floor under it above the kill height -10"},
+        {"over a trigger only", {40, 0, 0}, "there is no floor under it"},
+        {"over the player's own start", {30, 5, 0}, "there is no floor under it"},
+        {"below the kill height", {0, -11, 0}, "its height -11 is below the kill height -10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::testing::World world;
+        SaveData saved;
+        saved.positions = c.saved;
+        std::filesystem::create_directories(
+            std::filesystem::path(Saves::SaveFilePath()).parent_path());
+        ASSERT_EQ(SaveFile::Write(Saves::SaveFilePath(), saved).error, "");
+        ASSERT_TRUE(world.LoadScene(level, "Game"));
+        world.Step();
+        // Where the player was put; the frame's gravity may have moved him down a little since.
+        const glm::vec3 at = world.Find("Player")->transform().position();
+        const auto warnings = world.log().Texts(engine::LogLevel::Warning);
+        if (std::string(c.why).empty()) {
+            EXPECT_EQ(glm::vec2(at.x, at.z), glm::vec2(c.saved.x, c.saved.z));
+            EXPECT_EQ(Saves::Instanse->saveData.positions, c.saved);
+            EXPECT_EQ(warnings, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(glm::vec2(at.x, at.z), glm::vec2(30, 0));
+        EXPECT_EQ(Saves::Instanse->saveData.positions, (SavePosition{30, 0, 0}));
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.why), std::string::npos) << warnings[0];
+    }
+}
+
 }  // namespace
