@@ -301,11 +301,21 @@ void PhysicsService::SyncOne(Collider& collider) {
 void PhysicsService::Sync(bool force) {
     const uint64_t change = Transform::ChangeCounter();
     if (!force && change == syncedChange) return;
-    // Syncing can take colliders out (and run exit callbacks); walk a copy.
-    std::vector<Ref<Collider>> all(colliders.begin(), colliders.end());
-    for (const Ref<Collider>& c : all)
-        if (c) SyncCollider(*c);
+    // Finding what changed leaves the list alone; bringing a collider up to date can take
+    // colliders out (and run exit callbacks), so that runs over the few found.
+    std::vector<Ref<Collider>> stale;
+    for (Collider* c : colliders) {
+        if (!Unchanged(*c)) {
+            stale.emplace_back(c);
+        } else if (const Rigidbody* rb = c->rigidbody.get()) {
+            physicsWorld.SetMass(c->bodyId, rb->mass);
+            physicsWorld.SetUseGravity(c->bodyId, rb->useGravity);
+        }
+    }
+    // A callback that moves something now is seen by the next query.
     syncedChange = Transform::ChangeCounter();
+    for (const Ref<Collider>& c : stale)
+        if (c) SyncCollider(*c);
 }
 
 // Simulated bodies move their objects: the transform takes the body's pose, less the

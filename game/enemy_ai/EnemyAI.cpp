@@ -180,7 +180,13 @@ void EnemyAI::Start() {
 void EnemyAI::Update() {
     if (!ready || !info || !player || !agent) return;
     // 1. The sensor faces where the agent root faces, relative to this enemy.
-    if (sightObject) sightObject->transform().SetLocalRotation(transform().parent()->rotation());
+    // Set only when it turned: every transform change makes the next physics query bring all
+    // colliders up to date, and twenty enemies each turning their sensor cost twenty of those.
+    if (sightObject) {
+        const glm::quat facing = glm::normalize(transform().parent()->rotation());
+        if (sightObject->transform().localRotation() != facing)
+            sightObject->transform().SetLocalRotation(facing);
+    }
     // 2.–4.
     RefreshFromInfo();
     // 5.
