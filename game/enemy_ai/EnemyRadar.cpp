@@ -193,6 +193,16 @@ bool EnemyRadar::ConeMayReachTarget(const glm::vec3& origin, const glm::vec3& fo
     return false;
 }
 
+bool EnemyRadar::TargetWithin(const glm::vec3& centre, float radius) {
+    TargetBounds();
+    for (const auto& [min, max] : targetBoxes) {
+        const glm::vec3 nearest = glm::clamp(centre, min, max);
+        if (glm::dot(nearest - centre, nearest - centre) <= radius * radius * 1.0001f + 1e-6f)
+            return true;
+    }
+    return false;
+}
+
 bool EnemyRadar::OwnColliderInWorld(const engine::Transform& sensor) const {
     const auto* own = sensor.gameObject().GetComponent<engine::Collider>();
     return own && own->isTrigger && own->body() != engine::kNoBody;
@@ -224,8 +234,14 @@ void EnemyRadar::canHear(engine::Transform& sensor, float threshold, float radiu
     uint32_t mask = engine::Physics::AllLayers;
     if (targetObject && engine::Physics::queriesHitTriggers() && OwnColliderInWorld(sensor))
         mask = ~0u << targetObject->layer;
-    std::vector<engine::Collider*> colliders =
-        engine::Physics::OverlapSphere(sensor.position(), radius, mask);
+    const glm::vec3 centre = sensor.position();
+    // Asked from the target's layer up, every answer but the target's own is "not heard": with
+    // none of the target's colliders within reach, nothing needs asking.
+    if (mask != engine::Physics::AllLayers && !TargetWithin(centre, radius)) {
+        ai->isSeeking = false;
+        return;
+    }
+    std::vector<engine::Collider*> colliders = engine::Physics::OverlapSphere(centre, radius, mask);
     if (colliders.empty() && mask != engine::Physics::AllLayers) {
         ai->isSeeking = false;
         return;

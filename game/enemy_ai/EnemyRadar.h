@@ -54,6 +54,8 @@ private:
     // Whether any ray of sightDistance inside the strict cone of `half` degrees around
     // `forward` may meet one of the target's boxes (false only when none can).
     bool ConeMayReachTarget(const glm::vec3& origin, const glm::vec3& forward, float half) const;
+    // Whether a box around one of the target's colliders comes within `radius` of `centre`.
+    bool TargetWithin(const glm::vec3& centre, float radius);
     bool OwnColliderInWorld(const engine::Transform& sensor) const;
 
     engine::Ref<AIData> info;

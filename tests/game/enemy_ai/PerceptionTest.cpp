@@ -125,6 +125,19 @@ TEST(EnemyHearing, TheLastColliderAndTheLastSourceDecide) {
     }
 }
 
+TEST(EnemyHearing, APlayerOutOfHearingIsNotHeardAndIsAgainOnComingBack) {
+    EnemyLevel level;
+    ASSERT_TRUE(level.Load({2, 0, -8}, {StillGuard()}));
+    Sound(*level.Player(), 1.0f);
+    for (const auto& [at, heard] :
+         {std::pair{glm::vec3(2, 0, -8), true}, std::pair{glm::vec3(2, 0, -25), false},
+          std::pair{glm::vec3(2, 0, -8), true}}) {
+        level.MovePlayer(at);
+        level.world.Step(2);
+        EXPECT_EQ(level.Enemy()->isSeeking, heard) << at.z;
+    }
+}
+
 TEST(EnemyHearing, WithHearingOffTheFlagKeepsItsValue) {
     EnemyLevel level;
     ASSERT_TRUE(level.Load({2, 0, -8}, {StillGuard(R"("canHear": false)")}));
