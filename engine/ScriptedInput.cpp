@@ -11,9 +11,8 @@ InputFrame ScriptedInput::Poll() {
     releaseAfterNext.clear();
     frame.pointerEvents.clear();
     frame.scrollDelta = 0;
-    for (int id : endedFingers)
-        std::erase_if(frame.touches, [id](const Touch& t) { return t.fingerId == id; });
-    endedFingers.clear();
+    // Only the ended touch goes: a finger lifted and put down again in one frame stays down.
+    std::erase_if(frame.touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (Touch& t : frame.touches) {
         if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved)
             t.phase = TouchPhase::Stationary;
@@ -47,7 +46,7 @@ void ScriptedInput::TouchBegin(int fingerId, glm::vec2 position) {
 
 void ScriptedInput::TouchMove(int fingerId, glm::vec2 position) {
     for (Touch& t : frame.touches)
-        if (t.fingerId == fingerId) {
+        if (t.fingerId == fingerId && t.phase != TouchPhase::Ended) {
             t.deltaPosition = position - t.position;
             t.position = position;
             t.phase = TouchPhase::Moved;
@@ -57,12 +56,11 @@ void ScriptedInput::TouchMove(int fingerId, glm::vec2 position) {
 
 void ScriptedInput::TouchEnd(int fingerId) {
     for (Touch& t : frame.touches)
-        if (t.fingerId == fingerId) {
+        if (t.fingerId == fingerId && t.phase != TouchPhase::Ended) {
             t.phase = TouchPhase::Ended;
             t.deltaPosition = glm::vec2(0.0f);
             PointerUp(fingerId, t.position);
         }
-    endedFingers.push_back(fingerId);
 }
 
 }  // namespace engine

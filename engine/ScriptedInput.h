@@ -27,6 +27,8 @@ public:
     void PointerUp(int id, glm::vec2 position);
 
     // Touches: Began in the next frame, Moved/Stationary after, Ended for one frame, then gone.
+    // A finger lifted and put down again before one frame is both: the old touch ends, the new
+    // one begins.
     void TouchBegin(int fingerId, glm::vec2 position);
     void TouchMove(int fingerId, glm::vec2 position);
     void TouchEnd(int fingerId);
@@ -35,7 +37,6 @@ private:
     static size_t Index(KeyCode key) { return static_cast<size_t>(key); }
     InputFrame frame;
     std::vector<KeyCode> releaseAfterNext;
-    std::vector<int> endedFingers;
     std::vector<int> movedFingers;
 };
 

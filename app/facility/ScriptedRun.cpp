@@ -114,7 +114,8 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
         {"expect-scene", 2}, {"quit", 1},         {"touch", 4},         {"move", 4},
         {"release", 2},      {"where", 2},        {"expect-active", 3}, {"screenshot", 2},
         {"press", 3},        {"expect-near", 0},  {"expect-gone", 2},   {"walk-to", 0},
-        {"look-at", 2},      {"click-object", 2}, {"wait-scene", 0},    {"wait-active", 0}};
+        {"look-at", 2},      {"click-object", 2}, {"wait-scene", 0},    {"wait-active", 0},
+        {"wait-log", 0}};
     while (std::getline(in, text)) {
         ++number;
         auto words = Words(text);
@@ -135,6 +136,8 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
         else if ((words[0] == "walk-to" || words[0] == "wait-scene") &&
                  (words.size() < 2 || words.size() > 3))
             problem = words[0] + " needs a name and may take a number";
+        else if (words[0] == "wait-log" && words.size() < 3)
+            problem = "wait-log needs seconds and a text";
         else if (words[0] == "wait-active" &&
                  (words.size() < 3 || words.size() > 4 || (words[2] != "yes" && words[2] != "no")))
             problem = "wait-active needs an object, yes or no, and may take seconds";
@@ -147,6 +150,7 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
             return nullptr;
         }
         if (words[0] == "expect-log") words = {"expect-log", Rest(text, 1)};
+        if (words[0] == "wait-log") words = {"wait-log", words[1], Rest(text, 2)};
         run->commands.push_back({number, std::move(words)});
     }
     return run;
@@ -204,6 +208,9 @@ bool ScriptedRun::StepBackground(engine::Runtime& runtime) {
                  rig.Complete() ? job->why() : "no player with an on-screen stick and look area");
         }
         job.reset();
+        // The fingers are lifted in this frame; the next command's own come down after it.
+        waitFrames = 1;
+        return false;
     }
     if (until) {
         if (until->holds(runtime)) {
@@ -369,6 +376,14 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
         commands.insert(commands.begin() + static_cast<long>(cursor),
                         Command{c.line, {"release", std::to_string(kPressFinger)}});
         waitFrames = 1;
+    } else if (w[0] == "wait-log") {
+        float seconds = 0;
+        if (!Number(w[1], seconds) || seconds <= 0) return Fail(c, "wait-log takes seconds");
+        const std::string text = w[2];
+        until = std::make_unique<Until>(
+            Until{c, [this, text](engine::Runtime&) { return capture.Contains(text); },
+                  [text](engine::Runtime&) { return "the log has had no line \"" + text + "\""; },
+                  FramesFor(seconds, frameTime), 0});
     } else if (w[0] == "wait-scene" || w[0] == "wait-active") {
         const size_t secondsAt = w[0] == "wait-scene" ? 2 : 3;
         float seconds = 20.0f;

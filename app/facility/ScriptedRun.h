@@ -43,6 +43,7 @@ class Runtime;
 //   wait-scene NAME [SECONDS]              waits until NAME is the active scene and has run its
 //                                          first frame (default 20 s)
 //   wait-active OBJECT yes|no [SECONDS]    waits until the object is (not) active
+//   wait-log SECONDS TEXT                  waits until the log has had this exact line
 //   quit
 // OBJECT is a path from a scene root, the end of a path ("Door1/Leaf") or a name that only one
 // object has.

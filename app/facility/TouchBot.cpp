@@ -170,7 +170,12 @@ bool WalkToJob::Plan(const glm::vec3& from, engine::ScriptedInput& input) {
         return false;
     }
     // A shut door ends the way short of the object: walk up to it and wait.
+    const bool wasReaching = reaches;
     reaches = path.complete || glm::length(Flat(path.corners.back() - aim)) <= reach;
+    // A door that opened (or a moved object) makes a new way: its progress counts afresh.
+    if (reaches != wasReaching || corners.empty() ||
+        glm::length(path.corners.back() - corners.back()) > 0.5f)
+        best = 1e9f;
     corners = std::move(path.corners);
     next = 0;
     if (budget == 0) budget = 300 + static_cast<int>(30.0f * path.length);

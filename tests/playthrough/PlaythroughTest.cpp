@@ -1,5 +1,6 @@
 // The whole game, played by the real program from a new game to the ending with scripted touches
-// only, as on a phone: menu, pick-ups with the Use button, doors, generator, cut-scene, menu.
+// only, as on a phone: menu, the opening, pick-ups with the Use button, doors, the crane, a death
+// and the reload, the ladders, the generator, the cut-scene, the menu.
 
 #include <gtest/gtest.h>
 
@@ -44,18 +45,18 @@ size_t LineAt(const std::string& output, const std::string& text, size_t from = 
 TEST(Playthrough, ByTouchFromANewGameToTheEndingAndBackToTheMenu) {
     const auto data = std::filesystem::temp_directory_path() /
                       ("facility-playthrough-" + std::to_string(std::random_device{}()));
-    const GameRun run =
-        RunGame("--headless --data-dir " + data.string() + " --script " PLAYTHROUGH_SCRIPT);
+    const GameRun run = RunGame("--headless --lang en --ad-delay 0 --data-dir " + data.string() +
+                                " --script " PLAYTHROUGH_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.output;
-
-    const size_t saved = LineAt(run.output, "saved");
-    const size_t final =
-        LineAt(run.output, "Get final scene animate", saved == std::string::npos ? 0 : saved);
-    const size_t deleted =
-        LineAt(run.output, "file deleted", final == std::string::npos ? 0 : final);
-    EXPECT_NE(saved, std::string::npos) << run.output;
-    EXPECT_NE(final, std::string::npos) << "the cut-scene starts after a save\n" << run.output;
-    EXPECT_NE(deleted, std::string::npos) << "the ending deletes the save\n" << run.output;
+    // The zone's save, the generator's, a death and the reload, the repair's cut-scene after
+    // another save, and the ending's delete.
+    size_t at = 0;
+    for (const char* line : {"0", "saved", "saved", "deades", "load", "saved",
+                             "Get final scene animate", "file deleted"}) {
+        at = LineAt(run.output, line, at);
+        ASSERT_NE(at, std::string::npos) << "no \"" << line << "\" in order\n" << run.output;
+        at += 1;
+    }
     EXPECT_NE(run.output.find("active scene \"Menu\""), std::string::npos) << run.output;
     EXPECT_FALSE(std::filesystem::exists(data / "zero1.dat"));
     std::filesystem::remove_all(data);

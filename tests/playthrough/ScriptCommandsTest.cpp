@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <glm/geometric.hpp>
 
 #include "ObjectLookup.h"
@@ -84,19 +85,22 @@ protected:
                     .Write("scenes/Menu.json", R"({"objects": [{"name": "Title"}]})")
                     .root) {}
 
-    void SetUp() override {
-        ASSERT_TRUE(world.LoadScene(kScene, "Game"));
+    void SetUp() override { Load(kScene); }
+    void Load(const std::string& scene) {
+        ASSERT_TRUE(world.LoadScene(scene, "Game"));
         world.Step();
     }
 
     // Runs a script to its end (or a frame limit); true when every command succeeded.
-    bool Play(const std::string& text, int frameLimit = 3000) {
+    bool Play(const std::string& text, int frameLimit = 3000,
+              const std::function<void(int frame)>& eachFrame = {}) {
         const auto file = world.scratch() / "test.script";
         std::ofstream(file) << text;
         const auto run = ScriptedRun::Load(file);
         if (!run) return false;
         world.runtime().SetInputSource(&run->input());
         for (frames = 0; !run->Finished() && frames < frameLimit; ++frames) {
+            if (eachFrame) eachFrame(frames);
             run->BeforeFrame(world.runtime(), 1.0f / 60.0f);
             world.Step();
         }
@@ -158,6 +162,46 @@ TEST_F(ScriptCommandsTest, WalkToFailsNamingTheObjectAndWhereThePlayerGotStuck) 
     }
 }
 
+// The gap closed by a door leaf the navigation mesh knows of, and no way round.
+class ScriptCommandsDoorTest : public ScriptCommandsTest {
+protected:
+    void SetUp() override {
+        std::string scene = kScene;
+        const auto replace = [&scene](const std::string& from, const std::string& to) {
+            scene.replace(scene.find(from), from.size(), to);
+        };
+        replace(R"("name": "GateWall", "position": [6, 1, 0])",
+                R"("name": "GateWall", "position": [15, 1, 0])");
+        replace(R"("size": [4, 2, 0.3])", R"("size": [22, 2, 0.3])");
+        replace(R"("name": "Wall", "position": [-4, 1, 0])",
+                R"("name": "Wall", "position": [-8.5, 1, 0])");
+        replace(R"("size": [12, 2, 0.3])", R"("size": [21, 2, 0.3])");
+        replace(R"("name": "Pillar")", R"("name": "Leaf", "position": [3, 1.5, 0], "components": [
+            {"type": "BoxCollider", "size": [2.2, 3, 0.2]}, {"type": "NavMeshDoor"}]},
+          {"name": "Pillar")");
+        Load(scene);
+    }
+};
+
+TEST_F(ScriptCommandsDoorTest, WalkToWaitsAtAShutDoorAndGoesOnWhenItOpens) {
+    constexpr int kOpensAt = 200;
+    bool waited = false;
+    ASSERT_TRUE(Play("walk-to Crate\n", 3000, [&](int frame) {
+        if (frame == kOpensAt) {
+            waited = PlayerAt().z < 0.0f;
+            Object("Leaf").transform().SetPosition({3, 4.4f, 0});
+        }
+    })) << Log();
+    EXPECT_TRUE(waited) << "on this side of the wall when the door opened";
+    EXPECT_GT(frames, kOpensAt);
+    EXPECT_LE(Horizontal(PlayerAt(), Object("Crate").transform().position()), 1.05f);
+
+    // Shut for good: the walk gives up after a while, saying so.
+    Object("Leaf").transform().SetPosition({3, 1.5f, 0});
+    EXPECT_FALSE(Play("walk-to Marker\n"));
+    EXPECT_TRUE(Logged("walk-to Marker: no walkable way from (")) << Log();
+}
+
 TEST_F(ScriptCommandsTest, LookAtTurnsTheViewToAnObjectBehindWhateverTheSensitivity) {
     for (const float sensitivity : {0.2f, 0.05f, 1.0f}) {
         SCOPED_TRACE(sensitivity);
@@ -196,6 +240,8 @@ TEST_F(ScriptCommandsTest, WaitingCommandsWaitForTheirConditionOrFailSayingWhatI
     EXPECT_FALSE(Play("wait-active Hidden yes 0.5\n"));
     EXPECT_TRUE(Logged("\"Hidden\" is still inactive")) << Log();
     EXPECT_NEAR(frames, 30, 2);
+    EXPECT_FALSE(Play("wait-log 0.2 no such line\n"));
+    EXPECT_TRUE(Logged("the log has had no line \"no such line\"")) << Log();
     EXPECT_FALSE(Play("wait-scene Menu 0.2\n"));
     EXPECT_TRUE(Logged("the active scene is still \"Game\", not \"Menu\"")) << Log();
 }
