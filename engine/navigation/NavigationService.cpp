@@ -171,6 +171,13 @@ void NavigationService::Rebuild() {
         input.AddDoor(min, max);
         doors.push_back({c, door});
     }
+    // A door marker without a leaf to watch marks nothing; content meant a door there.
+    for (const NavMeshDoor* door : FindObjectsOfType<NavMeshDoor>())
+        if (std::none_of(doors.begin(), doors.end(),
+                         [door](const DoorLeaf& leaf) { return leaf.door.get() == door; }))
+            Log::Warning("NavMeshDoor on '" + door->gameObject().Path() +
+                         "': no solid collider without a rigid body on the object; it marks no "
+                         "door");
     mesh.Clear();
     if (input.Empty()) return;  // a scene without level geometry (a menu) has no mesh
     std::string error;

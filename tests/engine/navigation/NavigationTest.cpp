@@ -325,3 +325,16 @@ TEST_F(Doors, ADestinationBeyondAShutDoorWithNoOtherWayStopsShortOfIt) {
     world.StepSeconds(5.0f);
     EXPECT_NEAR(glm::distance(At(), glm::vec3(0, At().y, 6)), 0.0f, 0.05f);
 }
+
+TEST(NavigationBuild, ADoorMarkerWithoutALeafSaysSo) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]},
+        {"name": "Ghost", "components": [{"type": "NavMeshDoor"}]},
+        {"name": "Curtain", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "NavMeshDoor"}]}]})"));
+    EXPECT_EQ(NavigationService::Get().Mesh().DoorCount(), 0);
+    const auto warnings = world.log().Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("'Ghost'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("'Curtain'"), std::string::npos) << warnings[1];
+}
