@@ -1,8 +1,11 @@
 #include "engine/platform/GpuCache.h"
 
 #include <epoxy/gl.h>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <map>
 #include <vector>
 
 #include "engine/Log.h"
@@ -67,6 +70,30 @@ std::vector<glm::vec4> Tangents(const Mesh& mesh) {
         tangents[k] = glm::vec4(u, side);
     }
     return tangents;
+}
+
+// Whether the triangles close around a volume: every edge, between positions welded within a
+// millimetre (faces of a box have vertices of their own), borders exactly two triangles.
+bool IsClosed(const Mesh& mesh) {
+    if (mesh.triangles.empty()) return false;
+    std::map<std::array<int64_t, 3>, uint32_t> welded;
+    std::vector<uint32_t> id(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const glm::vec3 p = glm::round(mesh.vertices[i] * 1000.0f);
+        const std::array<int64_t, 3> key{static_cast<int64_t>(p.x), static_cast<int64_t>(p.y),
+                                         static_cast<int64_t>(p.z)};
+        id[i] = welded.try_emplace(key, static_cast<uint32_t>(welded.size())).first->second;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t a = id[mesh.triangles[t + k]], b = id[mesh.triangles[t + (k + 1) % 3]];
+            if (a == b) continue;
+            ++edges[std::minmax(a, b)];
+        }
+    for (const auto& [edge, count] : edges)
+        if (count != 2) return false;
+    return !edges.empty();
 }
 
 }  // namespace
@@ -137,6 +164,7 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
     glBindVertexArray(0);
     entry.gpu.indexCount = static_cast<int>(mesh.triangles.size());
     entry.gpu.bounds = MeshBounds(mesh);
+    entry.gpu.closed = IsClosed(mesh);
 }
 
 const GpuCache::GpuMesh* GpuCache::MeshFor(const std::shared_ptr<const Mesh>& mesh) {

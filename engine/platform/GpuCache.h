@@ -19,7 +19,8 @@ public:
         unsigned vao = 0;
         unsigned buffers[2] = {0, 0};
         int indexCount = 0;
-        Sphere bounds;  // in the mesh's space
+        Sphere bounds;        // in the mesh's space
+        bool closed = false;  // every edge between two triangles: a solid, seen from outside only
     };
 
     GpuCache();

@@ -184,18 +184,30 @@ void Renderer::ResolveScene() {
 void Renderer::DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjection) {
     const Frustum volume(viewProjection);
     glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    // Solids cast by the faces turned away from the light: half the fill, and a lit face never
+    // shadows itself. Open meshes (a plane, a quad) cast from both sides. The light's view has
+    // no mirror, unlike the camera's, so outside faces wind counter-clockwise on the map.
+    glCullFace(GL_FRONT);
     depthProgram->Use();
     depthProgram->Set("uViewProjection", viewProjection);
     for (const MeshDraw& draw : scene.meshes) {
         if (!draw.castShadows || draw.color.a < 1) continue;
         const GpuCache::GpuMesh* gpu = cache->MeshFor(draw.mesh);
         if (!gpu || !volume.Intersects(WorldBounds(gpu->bounds, draw.model))) continue;
+        if (gpu->closed) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CW : GL_CCW);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         depthProgram->Set("uModel", draw.model);
         glBindVertexArray(gpu->vao);
         glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
     }
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -275,6 +275,18 @@ TEST_F(RendererTest, ShadowsDarkenTheFloorUnderACubeOnlyWhenOn) {
     ExpectNear(At(plain, sx, sy), {255, 255, 255}, 2, "floor in full sun without shadows");
     EXPECT_LT(At(shadowed, sx, sy).r, 80) << "floor under the cube is in shadow";
     ExpectNear(At(shadowed, 200, 120), {255, 255, 255}, 2, "floor away from the cube stays lit");
+
+    // An open mesh casts too, though its one side faces the sun (solids cast by their far
+    // faces; a plane has no other).
+    MeshDraw plane;
+    plane.mesh = SharedPrimitiveMesh(PrimitiveType::Plane);
+    plane.model = glm::scale(glm::translate(glm::mat4(1.0f), {3, 4, 2}), glm::vec3(0.1f));
+    scene.meshes.push_back(plane);
+    const glm::vec4 under = scene.camera.projection * scene.camera.view * glm::vec4(3, 0, 2, 1);
+    const int ux = static_cast<int>((under.x / under.w * 0.5f + 0.5f) * kWidth);
+    const int uy = static_cast<int>((0.5f - under.y / under.w * 0.5f) * kHeight);
+    scene.shadows = true;
+    EXPECT_LT(At(Draw(scene), ux, uy).r, 80) << "floor under the plane is in shadow";
 }
 
 TEST_F(RendererTest, AShadowedSpotLightCastsTheShadowOfACubeOnItsFloor) {
