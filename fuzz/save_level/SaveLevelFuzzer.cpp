@@ -2,7 +2,14 @@
 // become zero1.dat, the Game scene loads, and its player's start reads the file and applies it
 // (Saves::Load: the reader, the level's checks, the inventory, quest items, generator slots
 // and the position). Whatever the file holds, the level must come up: no crash, no hang, no
-// unbounded allocation, and the player never placed outside the level.
+// unbounded allocation, and the player never placed where he cannot stand.
+//
+// An input that starts as a save does (a zero byte) is the file itself. Any other input is a
+// recipe for a well-formed record (positions mostly near the start, sometimes of any bits; items
+// mostly of kinds the inventory carries; names from the level and others), so that mutations
+// reach the applying and not only the reader.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/testing/Testing.h"
 #include "game/items/Inventory.h"
+#include "game/persistence/SaveFileWriter.h"
 #include "game/persistence/SaveLevel.h"
 #include "game/persistence/Saves.h"
 
@@ -21,6 +30,10 @@ namespace {
 
 // One runtime for the whole run: building one per input would drown the fuzzing.
 engine::testing::World* world = nullptr;
+// The level's own quest item and slot names and the player's start, taken from a new game
+// before the first input.
+std::vector<std::string> levelNames;
+glm::vec3 start{0.0f};
 
 // Ends the runtime before the runtime's own statics go: the first level loaded has made them
 // all, and handlers registered later run earlier.
@@ -29,11 +42,6 @@ void EndTheWorldAtExit() {
     if (registered) return;
     registered = true;
     std::atexit([] { delete world; });
-}
-
-void WriteSave(const uint8_t* data, size_t size) {
-    std::ofstream out(Saves::SaveFilePath(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 // What one input left behind (the save, and the copy set aside when it was refused) goes, so
@@ -46,20 +54,90 @@ void ClearSaves() {
             std::filesystem::remove(entry.path(), ignored);
 }
 
+void LoadTheLevel() {
+    if (world->LoadSceneFile("Game")) return;
+    // The shipped level itself must load.
+    for (const std::string& line : world->log().Texts()) std::fprintf(stderr, "%s\n", line.c_str());
+    std::abort();
+}
+
+void LearnTheLevelsNames() {
+    ClearSaves();
+    LoadTheLevel();
+    world->Step();
+    EndTheWorldAtExit();
+    if (SaveLevel* level = SaveLevel::Current()) {
+        if (const engine::GameObject* player = level->Player())
+            start = player->transform().position();
+        for (const engine::GameObject* object : level->ActiveQuestItems())
+            levelNames.push_back(object->name);
+        for (const engine::GameObject* object : level->GeneratorSlots())
+            levelNames.push_back(object->name);
+    }
+    levelNames.push_back("");
+}
+
+std::string Name(FuzzedDataProvider& recipe) {
+    if (recipe.ConsumeBool()) return recipe.ConsumeRandomLengthString(40);
+    return levelNames[recipe.ConsumeIntegralInRange<size_t>(0, levelNames.size() - 1)];
+}
+
+// Mostly a place near the start, where the level has floors, sometimes any bits at all.
+float Coordinate(FuzzedDataProvider& recipe, float near) {
+    if (recipe.ConsumeIntegralInRange(0, 7) == 0) return recipe.ConsumeFloatingPoint<float>();
+    return near + recipe.ConsumeFloatingPointInRange(-40.0f, 40.0f);
+}
+
+// Mostly a kind the inventory carries: one that cannot be carried refuses the whole record.
+::ItemType Kind(FuzzedDataProvider& recipe) {
+    if (recipe.ConsumeIntegralInRange(0, 15) == 0)
+        return ::ItemType(recipe.ConsumeIntegral<int32_t>());
+    return ::ItemType(recipe.ConsumeIntegralInRange(0, 12));
+}
+
+void Entries(FuzzedDataProvider& recipe, engine::OrderedMap<std::string, bool>& map) {
+    for (int n = recipe.ConsumeIntegralInRange(0, 24); n > 0; --n)
+        map.Set(Name(recipe), recipe.ConsumeBool());
+}
+
+SaveData Record(FuzzedDataProvider& recipe) {
+    SaveData data;
+    data.positions = {Coordinate(recipe, start.x), Coordinate(recipe, start.y),
+                      Coordinate(recipe, start.z)};
+    data.isMessageAudio = recipe.ConsumeBool();
+    data.isFirstStart = recipe.ConsumeBool();
+    data.IsNeedMessageGenerator = recipe.ConsumeBool();
+    data.IsNeedMessageDoor = recipe.ConsumeBool();
+    for (int n = recipe.ConsumeIntegralInRange(0, 40); n > 0; --n)
+        data.InventoryItems.push_back({Name(recipe), Kind(recipe)});
+    Entries(recipe, data.QuestItems);
+    Entries(recipe, data.GeneratorItems);
+    return data;
+}
+
+void WriteSave(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> bytes(data, data + size);
+    if (size > 0 && data[0] != 0) {
+        FuzzedDataProvider recipe(data + 1, size - 1);
+        bytes = SaveFileWriter::Write(Record(recipe));
+    }
+    std::ofstream out(Saves::SaveFilePath(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!world) world = new engine::testing::World();
-    world->log().Clear();
-    std::filesystem::create_directories(std::filesystem::path(Saves::SaveFilePath()).parent_path());
-    WriteSave(data, size);
-    if (!world->LoadSceneFile("Game")) {  // the shipped level itself must load
-        for (const std::string& line : world->log().Texts())
-            std::fprintf(stderr, "%s\n", line.c_str());
-        std::abort();
+    if (!world) {
+        world = new engine::testing::World();
+        std::filesystem::create_directories(
+            std::filesystem::path(Saves::SaveFilePath()).parent_path());
+        LearnTheLevelsNames();
     }
+    world->log().Clear();
+    WriteSave(data, size);
+    LoadTheLevel();
     world->Step(2);
-    EndTheWorldAtExit();
 
     SaveLevel* level = SaveLevel::Current();
     const engine::GameObject* player = level ? level->Player() : nullptr;
