@@ -115,7 +115,7 @@ std::unique_ptr<ScriptedRun> ScriptedRun::Load(const std::filesystem::path& file
         {"release", 2},      {"where", 2},        {"expect-active", 3}, {"screenshot", 2},
         {"press", 3},        {"expect-near", 0},  {"expect-gone", 2},   {"walk-to", 0},
         {"look-at", 2},      {"click-object", 2}, {"wait-scene", 0},    {"wait-active", 0},
-        {"wait-log", 0}};
+        {"wait-log", 0},     {"monkey", 3}};
     while (std::getline(in, text)) {
         ++number;
         auto words = Words(text);
@@ -196,7 +196,34 @@ void ScriptedRun::BeforeFrame(engine::Runtime& runtime, float frameTime) {
     if (waitFrames > 0) --waitFrames;
 }
 
+bool ScriptedRun::StepMonkey(engine::Runtime& runtime) {
+    if (runtime.activeScene().name == monkeyScene) {
+        monkeyAway = 0;
+        if (monkey->Step(scripted)) return false;
+        monkey.reset();
+        waitFrames = 1;
+        return false;
+    }
+    // Sent to the menu (Home, the ending): Play again, as a player would.
+    if (monkeyAway == 0) monkey->Release(scripted);
+    if (++monkeyAway > 1200) {
+        Fail(monkeyCommand, "the monkey left \"" + monkeyScene + "\" for \"" +
+                                runtime.activeScene().name + "\" and could not get back");
+        monkey.reset();
+        return true;
+    }
+    const ObjectLookup play = ObjectLookup::Find(runtime, "Play");
+    if (monkeyAway % 30 == 0 && play.object && play.object->activeInHierarchy())
+        if (const auto* rect = play.object->GetComponent<engine::RectTransform>()) {
+            scripted.TouchBegin(kPressFinger, rect->ScreenRect().center());
+            return false;
+        }
+    if (monkeyAway % 30 == 1) scripted.TouchEnd(kPressFinger);
+    return false;
+}
+
 bool ScriptedRun::StepBackground(engine::Runtime& runtime) {
+    if (monkey) return StepMonkey(runtime);
     if (job) {
         const TouchRig rig = FindRig();
         TouchJob::State state = TouchJob::State::Failed;
@@ -412,6 +439,15 @@ void ScriptedRun::Execute(engine::Runtime& runtime, const Command& c, float fram
             };
         }
         until = std::move(next);
+    } else if (w[0] == "monkey") {
+        float frames = 0, seed = 0;
+        if (!Number(w[1], frames) || frames < 1 || !Number(w[2], seed) || seed < 0)
+            return Fail(c, "monkey takes a number of frames and a seed");
+        monkey = std::make_unique<Monkey>(static_cast<unsigned>(seed), static_cast<int>(frames),
+                                          std::vector<std::string>{"Quit"});
+        monkeyCommand = c;
+        monkeyScene = runtime.activeScene().name;
+        monkeyAway = 0;
     } else if (w[0] == "quit") {
         runtime.Quit();
     }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "Monkey.h"
 #include "TouchBot.h"
 #include "engine/Log.h"
 #include "engine/ScriptedInput.h"
@@ -44,6 +45,8 @@ class Runtime;
 //                                          first frame (default 20 s)
 //   wait-active OBJECT yes|no [SECONDS]    waits until the object is (not) active
 //   wait-log SECONDS TEXT                  waits until the log has had this exact line
+//   monkey FRAMES SEED      random touches, drags and keys for FRAMES frames of the scene it
+//                           starts in (never on a Quit button; from the menu it presses Play)
 //   quit
 // OBJECT is a path from a scene root, the end of a path ("Door1/Leaf") or a name that only one
 // object has.
@@ -56,7 +59,7 @@ public:
     // Runs the commands due before the next frame.
     void BeforeFrame(engine::Runtime& runtime, float frameTime);
     bool Finished() const {
-        return cursor >= commands.size() && waitFrames == 0 && !drag && !job && !until;
+        return cursor >= commands.size() && waitFrames == 0 && !drag && !job && !until && !monkey;
     }
     bool Succeeded() const { return failures == 0; }
     // Every line logged during the run.
@@ -100,6 +103,12 @@ private:
     std::unique_ptr<TouchJob> job;
     Command jobCommand;
     std::unique_ptr<Until> until;
+    // A soak run and the scene it plays.
+    bool StepMonkey(engine::Runtime& runtime);
+    std::unique_ptr<Monkey> monkey;
+    Command monkeyCommand;
+    std::string monkeyScene;
+    int monkeyAway = 0;  // frames spent outside its scene
     std::vector<std::filesystem::path> screenshots;
     engine::ScriptedInput scripted;
     engine::Log::Capture capture;

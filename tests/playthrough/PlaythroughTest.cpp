@@ -171,6 +171,25 @@ TEST(Playthrough, ADeathShowsTheRewardedAdOnceThenTheReloadedGame) {
     std::filesystem::remove_all(data);
 }
 
+// Random touches, drags and keys on the game for 20,000 frames from a fixed seed: it survives
+// them all (the pause menu, the inventory, doors, ladders, a death, the menu and back) and logs
+// no error.
+TEST(Playthrough, AMonkeyOnTheGameFor20000FramesCrashesNothingAndLogsNoError) {
+    const auto data = std::filesystem::temp_directory_path() /
+                      ("facility-monkey-" + std::to_string(std::random_device{}()));
+    const GameRun run = RunGame("--headless --lang en --ad-delay 0 --data-dir " + data.string() +
+                                " --script " MONKEY_SCRIPT);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("error: ", 0), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\nerror: "), std::string::npos) << run.output;
+    const size_t stepped = run.output.find("Stepped ");
+    ASSERT_NE(stepped, std::string::npos) << run.output;
+    int frames = 0;
+    EXPECT_EQ(std::sscanf(run.output.c_str() + stepped, "Stepped %d", &frames), 1);
+    EXPECT_GE(frames, 20000);
+    std::filesystem::remove_all(data);
+}
+
 // Language codes in any case; a code the game does not know is said once, not passed over.
 TEST(Playthrough, AnUnknownLanguageCodeIsReportedOnceAndCaseDoesNotMatter) {
     const std::string warning = "is not a language code the game knows";

@@ -246,6 +246,17 @@ TEST_F(ScriptCommandsTest, WaitingCommandsWaitForTheirConditionOrFailSayingWhatI
     EXPECT_TRUE(Logged("the active scene is still \"Game\", not \"Menu\"")) << Log();
 }
 
+TEST_F(ScriptCommandsTest, AMonkeyTouchesEverythingButAQuitButtonAndLetsGoAtTheEnd) {
+    // The shown tick box plays the quit button.
+    Object("Canvas/Shown").name = "Quit";
+    ASSERT_TRUE(Play("monkey 6000 3\n", 7000)) << Log();
+    EXPECT_NEAR(frames, 6000, 3);
+    EXPECT_TRUE(Object("Canvas/Quit").GetComponent<engine::Toggle>()->isOn()) << "never tapped";
+    EXPECT_GT(Horizontal(PlayerAt(), {0, 0, -4}), 0.5f) << "the stick and keys walked";
+    world.Step(2);
+    EXPECT_EQ(world.runtime().input().touchCount(), 0) << "every finger lifted";
+}
+
 TEST(ObjectLookup, APathItsEndOrAUniqueNameFindsOneObjectAndAmbiguityIsAnError) {
     engine::testing::World world;
     ASSERT_TRUE(world.LoadScene(R"({"objects": [
