@@ -1,9 +1,16 @@
 // The Game scene's frame headless, from the level's first frames on; and the level's rooms,
-// doors and items copied so the scene holds sixteen of them, to show how the frame scales.
+// doors and items copied so the scene holds sixteen of them, to show how the frame scales; and
+// the level's frame while the whole game is played through by touch.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
+
+#include "ScriptedRun.h"
+#include "engine/Application.h"
 #include "engine/Runtime.h"
+#include "engine/platform/ads/LocalAdBackend.h"
 #include "engine/testing/Testing.h"
 
 namespace {
@@ -58,5 +65,51 @@ void GameSceneFrame16x(benchmark::State& state) {
     Frame(state, 16);
 }
 BENCHMARK(GameSceneFrame16x)->Unit(benchmark::kMicrosecond);
+
+// One iteration is one frame of the scripted playthrough (menu, walking, doors, the enemies
+// and the monster's chase, a death and the reload, the ladders, the ending), started again
+// when it ends; the script's own work before each frame is timed with it, as it is small.
+void PlayedFrame(benchmark::State& state) {
+    engine::Application::SetLanguageOverride("en");
+    engine::LocalAdSettings adSettings;
+    adSettings.loadDelaySeconds = 0;
+    const auto ads = std::make_shared<engine::LocalAdBackend>(adSettings);
+    engine::Advertising::UseBackend(ads);
+    std::unique_ptr<engine::testing::World> world;
+    std::unique_ptr<ScriptedRun> run;
+    double slowest = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        if (!run || run->Finished()) {
+            state.PauseTiming();
+            run.reset();
+            world.reset();  // one runtime at a time
+            world = std::make_unique<engine::testing::World>();
+            run = ScriptedRun::Load(engine::testing::World::SourceRoot() /
+                                    "tests/playthrough/playthrough.script");
+            if (!run || !world->LoadSceneFile("Menu")) {
+                state.SkipWithError("the playthrough did not start");
+                break;
+            }
+            world->runtime().SetInputSource(&run->input());
+            ++runs;
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        ads->AwaitDueAnswers();
+        run->BeforeFrame(world->runtime(), kFrame);
+        world->runtime().Step(kFrame);
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+    }
+    state.counters["slowest_ms"] = slowest;
+    state.counters["playthroughs"] = static_cast<double>(runs);
+    run.reset();
+    world.reset();
+    engine::Advertising::UseBackend(nullptr);
+    engine::Application::SetLanguageOverride(std::nullopt);
+}
+BENCHMARK(PlayedFrame)->Unit(benchmark::kMicrosecond)->Iterations(8000);
 
 }  // namespace

@@ -17,9 +17,10 @@ struct GameRun {
     std::string output;
 };
 
-GameRun RunGame(const std::string& arguments) {
+GameRun RunGame(const std::string& arguments, const std::string& environment = "") {
     GameRun run;
-    const std::string command = std::string(FACILITY_BINARY) + " " + arguments + " 2>&1";
+    const std::string command = (environment.empty() ? "" : environment + " ") +
+                                std::string(FACILITY_BINARY) + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     std::array<char, 4096> buffer{};
@@ -177,8 +178,10 @@ TEST(Playthrough, ADeathShowsTheRewardedAdOnceThenTheReloadedGame) {
 TEST(Playthrough, AMonkeyOnTheGameFor20000FramesCrashesNothingAndLogsNoError) {
     const auto data = std::filesystem::temp_directory_path() /
                       ("facility-monkey-" + std::to_string(std::random_device{}()));
+    // Its taps change the pause menu's settings: its own preferences, not the other runs'.
     const GameRun run = RunGame("--headless --lang en --ad-delay 0 --data-dir " + data.string() +
-                                " --script " MONKEY_SCRIPT);
+                                    " --script " MONKEY_SCRIPT,
+                                "XDG_CONFIG_HOME=" + (data / "config").string());
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.rfind("error: ", 0), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("\nerror: "), std::string::npos) << run.output;
