@@ -38,7 +38,8 @@ bool Frustum::Intersects(const Sphere& sphere) const {
 }
 
 std::vector<const PointLightDraw*> LightsReaching(const std::vector<PointLightDraw>& lights,
-                                                  const Sphere& bounds, int limit) {
+                                                  const Sphere& bounds, int limit,
+                                                  const glm::vec3& viewer) {
     std::vector<std::pair<float, const PointLightDraw*>> reaching;
     for (const PointLightDraw& light : lights) {
         if (light.range <= 0 || light.intensity <= 0) continue;
@@ -47,7 +48,11 @@ std::vector<const PointLightDraw*> LightsReaching(const std::vector<PointLightDr
         if (gap >= light.range) continue;
         const float falloff = 1 - gap / light.range;
         const float brightness = std::max({light.color.r, light.color.g, light.color.b});
-        reaching.emplace_back(light.intensity * brightness * falloff * falloff, &light);
+        // In ranges beyond the viewer: 1 while it reaches him, 1/2 one range short, 1/5 two.
+        const float shortOfViewer =
+            std::max(0.0f, glm::distance(light.position, viewer) - light.range) / light.range;
+        const float seen = 1 / (1 + shortOfViewer * shortOfViewer);
+        reaching.emplace_back(light.intensity * brightness * falloff * falloff * seen, &light);
     }
     std::stable_sort(reaching.begin(), reaching.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -32,7 +32,11 @@ private:
 };
 
 // The lights that reach `bounds`, strongest there first, at most `limit` (and kMaxPointLights).
+// Strength counts where the object is seen from `viewer`: a light whose reach ends short of the
+// viewer weighs less, so a floor larger than every lamp's range is lit by the lamps around the
+// player, not by the brightest ones of the whole level.
 std::vector<const PointLightDraw*> LightsReaching(const std::vector<PointLightDraw>& lights,
-                                                  const Sphere& bounds, int limit);
+                                                  const Sphere& bounds, int limit,
+                                                  const glm::vec3& viewer);
 
 }  // namespace engine

@@ -395,8 +395,8 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         if (variant.lit) {
             variant.sun = scene.sun.has_value();
             variant.shadowTaps = shadows.sun ? scene.quality.shadowTaps : 0;
-            lights =
-                LightsReaching(scene.pointLights, planned.bounds, scene.quality.lightsPerObject);
+            lights = LightsReaching(scene.pointLights, planned.bounds,
+                                    scene.quality.lightsPerObject, camera.position);
             for (const PointLightDraw* light : lights) {
                 ++(light->spotAngle > 0 ? variant.spots : variant.points);
                 if (light == shadows.spot) variant.spotShadow = true;

@@ -49,15 +49,26 @@ TEST(DrawPlanningTest, ObjectsGetTheStrongestLightsThatReachThem) {
     lights[3] = {{4, 0, 0}, {1, 1, 1}, 3, 5};   // farther but brighter
     lights[4] = {{0, 1, 0}, {1, 1, 1}, 0, 5};   // switched off
     const Sphere object{{0, 0, 0}, 1};
-    const auto all = LightsReaching(lights, object, 8);
+    const glm::vec3 viewer(0, 0, -2);
+    const auto all = LightsReaching(lights, object, 8, viewer);
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0], &lights[1]);
     EXPECT_EQ(all[1], &lights[3]);
     EXPECT_EQ(all[2], &lights[2]);
-    EXPECT_EQ(LightsReaching(lights, object, 2).size(), 2u);
-    EXPECT_TRUE(LightsReaching(lights, object, 0).empty());
+    EXPECT_EQ(LightsReaching(lights, object, 2, viewer).size(), 2u);
+    EXPECT_TRUE(LightsReaching(lights, object, 0, viewer).empty());
     // A big object is reached from farther.
-    EXPECT_EQ(LightsReaching(lights, {{0, 0, 0}, 6}, 8).size(), 4u);
+    EXPECT_EQ(LightsReaching(lights, {{0, 0, 0}, 6}, 8, viewer).size(), 4u);
+}
+
+TEST(DrawPlanningTest, AFloorLargerThanEveryLampIsLitByTheLampsAroundTheViewer) {
+    std::vector<PointLightDraw> lights(2);
+    lights[0] = {{40, 3, 0}, {1, 1, 1}, 3, 8};  // the brightest, a room away
+    lights[1] = {{0, 3, 0}, {1, 1, 1}, 1, 8};   // over the player
+    const Sphere floor{{20, 0, 0}, 30};
+    EXPECT_EQ(LightsReaching(lights, floor, 1, {1, 1.6f, 0}).front(), &lights[1]);
+    EXPECT_EQ(LightsReaching(lights, floor, 1, {38, 1.6f, 0}).front(), &lights[0])
+        << "and the bright one once he stands under it";
 }
 
 TEST(FpsReportTest, SumsUpTheFrames) {
