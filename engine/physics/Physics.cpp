@@ -15,6 +15,14 @@ bool HitTriggers(const PhysicsService& physics, QueryTriggerInteraction triggers
     return triggers == QueryTriggerInteraction::Collide;
 }
 
+void CollidersOf(const PhysicsService& physics, const std::vector<BodyId>& bodies,
+                 std::vector<Collider*>& out) {
+    out.clear();
+    out.reserve(bodies.size());
+    for (BodyId body : bodies)
+        if (Collider* c = physics.ColliderOf(body)) out.push_back(c);
+}
+
 }  // namespace
 
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
@@ -48,14 +56,21 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& centre, float rad
                                               QueryTriggerInteraction triggers) {
     PhysicsService& physics = PhysicsService::Get();
     physics.Sync();
-    std::vector<BodyId>& bodies = physics.overlapScratch;
     physics.world().OverlapSphere(centre, radius, layerMask, HitTriggers(physics, triggers),
-                                  bodies);
+                                  physics.overlapScratch);
     std::vector<Collider*> found;
-    found.reserve(bodies.size());
-    for (BodyId body : bodies)
-        if (Collider* c = physics.ColliderOf(body)) found.push_back(c);
+    CollidersOf(physics, physics.overlapScratch, found);
     return found;
+}
+
+void Physics::OverlapSphereAnyOrder(const glm::vec3& centre, float radius,
+                                    std::vector<Collider*>& out, uint32_t layerMask,
+                                    QueryTriggerInteraction triggers) {
+    PhysicsService& physics = PhysicsService::Get();
+    physics.Sync();
+    physics.world().OverlapSphereAnyOrder(centre, radius, layerMask, HitTriggers(physics, triggers),
+                                          physics.overlapScratch);
+    CollidersOf(physics, physics.overlapScratch, out);
 }
 
 bool Physics::Bounds(const Collider& collider, glm::vec3& min, glm::vec3& max) {

@@ -36,6 +36,12 @@ public:
     static std::vector<Collider*> OverlapSphere(
         const glm::vec3& centre, float radius, uint32_t layerMask = AllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The same colliders into `out` (emptied first) in no particular order: for callers to
+    // whom the order means nothing, without a sort or a new list.
+    static void OverlapSphereAnyOrder(
+        const glm::vec3& centre, float radius, std::vector<Collider*>& out,
+        uint32_t layerMask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // The world-space box around the collider's shape as it now stands; false while the
     // collider is out of the world.
     static bool Bounds(const Collider& collider, glm::vec3& min, glm::vec3& max);

@@ -71,7 +71,7 @@ struct PhysicsWorld::Body {
     BodyKind kind = BodyKind::Static;
     bool trigger = false;
     bool moved = false;  // a static collider whose pose changed since it was added
-    int layer = 0;
+    int layer = -1;      // none until added
     uint64_t order = 0;
     float mass = 1.0f;
     bool useGravity = true;
@@ -245,7 +245,6 @@ BodyId PhysicsWorld::Add(const BodyDesc& desc) {
     body->id = nextId++;
     body->kind = desc.kind;
     body->trigger = desc.isTrigger;
-    body->layer = std::clamp(desc.layer, 0, 31);
     body->order = desc.order;
     body->mass = desc.mass > 0 && std::isfinite(desc.mass) ? desc.mass : 1.0f;
     body->useGravity = desc.useGravity;
@@ -256,8 +255,15 @@ BodyId PhysicsWorld::Add(const BodyDesc& desc) {
         body->kind = BodyKind::Kinematic;
     Body& ref = *body;
     bodies.emplace(ref.id, std::move(body));
+    SetBodyLayer(ref, desc.layer);
     Rebuild(ref, desc.position, desc.rotation);
     return ref.id;
+}
+
+void PhysicsWorld::SetBodyLayer(Body& body, int layer) {
+    if (body.layer >= 0) std::erase(layerBodies[body.layer], &body);
+    body.layer = std::clamp(layer, 0, 31);
+    layerBodies[body.layer].push_back(&body);
 }
 
 // Makes the Bullet shape and object of the body from its description and kind, and puts it
@@ -390,6 +396,7 @@ std::vector<BodyId> PhysicsWorld::Remove(BodyId id) {
             std::erase(o->ignored, id);
         }
     impl->world.removeCollisionObject(body->object.get());
+    std::erase(layerBodies[body->layer], body);
     bodies.erase(id);
     return partners;
 }
@@ -433,7 +440,7 @@ bool PhysicsWorld::SetShape(BodyId id, const PhysicsShape& shape) {
 }
 
 void PhysicsWorld::SetLayer(BodyId id, int layer) {
-    if (Body* body = Find(id)) body->layer = std::clamp(layer, 0, 31);
+    if (Body* body = Find(id)) SetBodyLayer(*body, layer);
 }
 
 void PhysicsWorld::SetTrigger(BodyId id, bool isTrigger) {
@@ -738,38 +745,61 @@ bool PhysicsWorld::Bounds(BodyId id, glm::vec3& min, glm::vec3& max) const {
     return true;
 }
 
-void PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask,
-                                 bool hitTriggers, std::vector<BodyId>& out) const {
-    out.clear();
-    if (!Finite(centre) || !(radius >= 0) || !std::isfinite(radius)) return;
-    std::vector<const btCollisionObject*>& candidates = overlapCandidates;
-    candidates.clear();
+void PhysicsWorld::CollectTouching(const glm::vec3& centre, float radius, uint32_t layerMask,
+                                   bool hitTriggers) const {
     std::vector<const Body*>& touching = overlapTouching;
     touching.clear();
-    CandidateCollector collector(candidates);
-    const btVector3 extent(radius, radius, radius);
-    impl->broadphase.aabbTest(ToBt(centre) - extent, ToBt(centre) + extent, collector);
-
-    for (const btCollisionObject* object : candidates) {
-        const auto* body = static_cast<const Body*>(object->getUserPointer());
-        if (!body || !(layerMask & (1u << body->layer))) continue;
-        if (body->trigger && !hitTriggers) continue;
-        if (body->desc.kind != PhysicsShape::Kind::Mesh) {
-            if (body->TouchesSphere(centre, radius)) touching.push_back(body);
-            continue;
-        }
+    if (!Finite(centre) || !(radius >= 0) || !std::isfinite(radius)) return;
+    const auto touches = [&](const Body& body) {
+        if (body.trigger && !hitTriggers) return false;
+        if (body.desc.kind != PhysicsShape::Kind::Mesh) return body.TouchesSphere(centre, radius);
         btSphereShape sphere(std::max(radius, 1e-4f));
         btCollisionObject probe;
         probe.setCollisionShape(&sphere);
         probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
         TouchCallback touch;
-        impl->world.contactPairTest(&probe, const_cast<btCollisionObject*>(object), touch);
-        if (touch.touched) touching.push_back(body);
+        impl->world.contactPairTest(&probe, body.object.get(), touch);
+        return touch.touched;
+    };
+    // Few bodies on the asked layers (the player's alone, say): each is cheaper to test than
+    // the broadphase is to walk.
+    constexpr size_t kDirectLimit = 16;
+    size_t onLayers = 0;
+    for (int layer = 0; layer < 32 && onLayers <= kDirectLimit; ++layer)
+        if (layerMask & (1u << layer)) onLayers += layerBodies[layer].size();
+    if (onLayers <= kDirectLimit) {
+        for (int layer = 0; layer < 32; ++layer)
+            if (layerMask & (1u << layer))
+                for (const Body* body : layerBodies[layer])
+                    if (touches(*body)) touching.push_back(body);
+        return;
     }
-    std::sort(touching.begin(), touching.end(), [](const Body* a, const Body* b) {
+    std::vector<const btCollisionObject*>& candidates = overlapCandidates;
+    candidates.clear();
+    CandidateCollector collector(candidates);
+    const btVector3 extent(radius, radius, radius);
+    impl->broadphase.aabbTest(ToBt(centre) - extent, ToBt(centre) + extent, collector);
+    for (const btCollisionObject* object : candidates) {
+        const auto* body = static_cast<const Body*>(object->getUserPointer());
+        if (body && (layerMask & (1u << body->layer)) && touches(*body)) touching.push_back(body);
+    }
+}
+
+void PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask,
+                                 bool hitTriggers, std::vector<BodyId>& out) const {
+    out.clear();
+    CollectTouching(centre, radius, layerMask, hitTriggers);
+    std::sort(overlapTouching.begin(), overlapTouching.end(), [](const Body* a, const Body* b) {
         return std::tie(a->layer, a->order, a->id) < std::tie(b->layer, b->order, b->id);
     });
-    for (const Body* body : touching) out.push_back(body->id);
+    for (const Body* body : overlapTouching) out.push_back(body->id);
+}
+
+void PhysicsWorld::OverlapSphereAnyOrder(const glm::vec3& centre, float radius, uint32_t layerMask,
+                                         bool hitTriggers, std::vector<BodyId>& out) const {
+    out.clear();
+    CollectTouching(centre, radius, layerMask, hitTriggers);
+    for (const Body* body : overlapTouching) out.push_back(body->id);
 }
 
 bool PhysicsWorld::CheckCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,

@@ -136,6 +136,9 @@ public:
     // Every body touching the sphere, by layer (lowest first), then by creation order.
     void OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask, bool hitTriggers,
                        std::vector<BodyId>& out) const;
+    // The same bodies in no particular order, which saves the sort.
+    void OverlapSphereAnyOrder(const glm::vec3& centre, float radius, uint32_t layerMask,
+                               bool hitTriggers, std::vector<BodyId>& out) const;
     // Whether a capsule between the two sphere centres overlaps a solid body other than
     // `ignore` (touching does not count).
     bool CheckCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,
@@ -160,6 +163,10 @@ private:
     void Insert(Body& body);
     void TrackPairs();
     bool TriggerPairReportable(const Body& a, const Body& b) const;
+    // Fills overlapTouching with the bodies touching the sphere, unordered.
+    void CollectTouching(const glm::vec3& centre, float radius, uint32_t layerMask,
+                         bool hitTriggers) const;
+    void SetBodyLayer(Body& body, int layer);
 
     std::unique_ptr<Impl> impl;
     std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
@@ -169,6 +176,9 @@ private:
     std::vector<ContactEvent> events;
     mutable std::vector<const btCollisionObject*> overlapCandidates;  // reused by each overlap
     mutable std::vector<const Body*> overlapTouching;
+    // The bodies of each layer: a query on a few sparse layers tests them directly instead of
+    // walking the broadphase.
+    std::vector<Body*> layerBodies[32];
 
     friend struct PhysicsFilter;
 };

@@ -86,13 +86,13 @@ EnemyAI* EnemyRadar::Behaviour() {
 }
 
 void EnemyRadar::OnEnable() {
-    seenObjects.clear();
+    ForgetSightings();
     isClearing = false;
     if (EnemyAI* ai = Behaviour()) ai->playerDetected = false;
 }
 
 void EnemyRadar::Start() {
-    seenObjects.clear();
+    ForgetSightings();
     engine::Transform* parent = transform().parent();
     engine::Transform* root = parent ? parent->parent() : nullptr;
     if (root) info = root->gameObject().GetComponent<AIData>();
@@ -129,14 +129,17 @@ void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle
     const glm::vec3 origin = sensor.position();
     const float half = fieldOfViewAngle * 0.5f;
     const glm::vec3 forward = sensor.forward();
-    // While the clearing is pending only a ray that may meet the target matters: when no ray
-    // inside the cone can reach the target's boxes, nothing is cast and nothing asked.
+    // While the clearing is pending only a ray that may meet the target matters: once he is
+    // in the list, or when no ray inside the cone can reach his boxes, nothing is cast.
     if (isClearing && !drawRays) {
+        if (targetSeen) return;
         TargetBounds();
         if (!ConeMayReachTarget(origin, forward, half)) return;
     }
-    const std::vector<engine::Collider*> colliders =
-        engine::Physics::OverlapSphere(origin, viewDistance);
+    // What the rays can change (whether the target is met, whether the clearing starts) does
+    // not depend on the order they are cast in.
+    std::vector<engine::Collider*>& colliders = candidates;
+    engine::Physics::OverlapSphereAnyOrder(origin, viewDistance, colliders);
     if (colliders.empty()) return;
     const float cosHalf = std::cos(glm::radians(half));
     const engine::PhysicsWorld& bodies = engine::PhysicsService::Get().world();
@@ -173,6 +176,10 @@ void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle
         if (!met) continue;
         seenObjects.emplace_back(met);
         if (!isClearing) StartCoroutine(clearSeenList());
+        if (targetObject && met == targetObject.get()) {
+            targetSeen = true;
+            if (!drawRays) return;  // the rest of the rays can change nothing
+        }
     }
 }
 
@@ -257,10 +264,15 @@ void EnemyRadar::canHear(engine::Transform& sensor, float threshold, float radiu
     }
 }
 
+void EnemyRadar::ForgetSightings() {
+    seenObjects.clear();
+    targetSeen = false;
+}
+
 engine::Routine EnemyRadar::clearSeenList() {
     isClearing = true;
     co_await engine::WaitForSecondsRealtime{0.5f};
-    seenObjects.clear();
+    ForgetSightings();
     isClearing = false;
 }
 

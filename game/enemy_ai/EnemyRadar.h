@@ -47,6 +47,7 @@ private:
     void Update() override;
     // Forgets every sighting half a second of real time after the first one it follows.
     engine::Routine clearSeenList();
+    void ForgetSightings();
     EnemyAI* Behaviour();
     // The boxes around the target's colliders, for this frame's rays.
     void TargetBounds();
@@ -64,8 +65,10 @@ private:
     // What the rays met, duplicates allowed: every ray that could meet the target, and the
     // first hit that starts the clearing.
     std::vector<engine::Ref<engine::GameObject>> seenObjects;
+    bool targetSeen = false;  // the target is in seenObjects
     engine::RaycastHit hit;
     bool isClearing = false;
+    std::vector<engine::Collider*> candidates;  // reused by each sight test
 
     float hearingRadius = 0;
     float audibilityThreshold = 0;

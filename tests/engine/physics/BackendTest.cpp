@@ -91,6 +91,43 @@ void ExpectFirstHit(const PhysicsWorld& world, const glm::vec3& origin, const gl
     }
 }
 
+// A query on a sparse layer tests that layer's few bodies directly; a query on a crowded one
+// walks the broadphase. Both answer the same, also after bodies changed layer or left, and
+// the unordered form holds the same bodies.
+TEST(PhysicsBackend, SparseLayerOverlapsAgreeWithTheBroadphase) {
+    PhysicsWorld world;
+    const std::vector<BodyId> ids = Jumble(world);
+    constexpr int kSparse = 5;
+    for (size_t i = 0; i < ids.size(); i += 15) world.SetLayer(ids[i], kSparse);
+    world.SetLayer(ids[15], 0);  // back again
+    world.Remove(ids[30]);
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> place(-10.0f, 10.0f), radius(0.1f, 8.0f);
+    int found = 0;
+    for (int q = 0; q < 300; ++q) {
+        const glm::vec3 centre(place(random), place(random), place(random));
+        const float r = radius(random);
+        std::vector<BodyId> all, sparse, unordered;
+        world.OverlapSphere(centre, r, kAllLayers, true, all);
+        world.OverlapSphere(centre, r, 1u << kSparse, true, sparse);
+        std::erase_if(all, [&](BodyId b) { return world.Layer(b) != kSparse; });
+        ASSERT_EQ(sparse, all) << "query " << q;
+        world.OverlapSphereAnyOrder(centre, r, kAllLayers, true, unordered);
+        std::vector<BodyId> ordered;
+        world.OverlapSphere(centre, r, kAllLayers, true, ordered);
+        std::sort(unordered.begin(), unordered.end());
+        std::sort(ordered.begin(), ordered.end());
+        ASSERT_EQ(unordered, ordered) << "query " << q;
+        found += static_cast<int>(sparse.size());
+    }
+    EXPECT_GT(found, 20);  // the sparse layer was met, not only missed
+    for (BodyId moved : {ids[15], ids[30]}) {
+        std::vector<BodyId> sparse;
+        world.OverlapSphere(glm::vec3(0.0f), 100.0f, 1u << kSparse, true, sparse);
+        EXPECT_EQ(std::count(sparse.begin(), sparse.end(), moved), 0);
+    }
+}
+
 // Boxes and spheres are met exactly; Bullet's general convex cast (which capsules still use)
 // iterates to a few centimetres near corners and edges and can miss a grazing hit there, so
 // where the two differ ours must be the true first hit.
