@@ -2,6 +2,8 @@
 // with the file and the field named, before anything is allocated for them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -146,7 +148,9 @@ TEST(GltfMesh, LimitsHoldForTheFlattenedTree) {
 }
 
 TEST(GltfMesh, BuffersAreOnlyReadFromBesideTheFile) {
-    const auto folder = std::filesystem::temp_directory_path() / "gltf-buffers";
+    // A folder of this run's own: other test runs may share the machine.
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("gltf-buffers-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     Fixture fixture;
     std::ofstream(folder / "t.bin", std::ios::binary)
