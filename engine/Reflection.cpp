@@ -12,7 +12,7 @@ void ReadContext::Fail(const std::string& problem) const {
     std::string where = file.empty() ? std::string("content") : file;
     if (!objectPath.empty()) where += ": object \"" + objectPath + "\"";
     if (!field.empty()) where += ", field \"" + field + "\"";
-    throw ContentError(where + ": " + problem);
+    throw ContentError(where + ": " + problem + (within.empty() ? "" : " (in " + within + ")"));
 }
 
 static Transform* FindFrom(Transform* start, std::string_view path) {
@@ -33,10 +33,10 @@ GameObject& ReadContext::FindObject(const std::string& path) const {
         const std::string_view p(path);
         const size_t slash = p.find('/');
         const std::string_view first = p.substr(0, slash);
-        for (GameObject* root : roots) {
-            if (root->name != first) continue;
-            found = slash == std::string_view::npos ? &root->transform()
-                                                    : root->transform().Find(p.substr(slash + 1));
+        for (const Root& root : roots) {
+            if (root.name != first) continue;
+            Transform& top = root.object->transform();
+            found = slash == std::string_view::npos ? &top : top.Find(p.substr(slash + 1));
             if (found) break;
         }
     }
@@ -50,6 +50,7 @@ void ReadContext::Defer(std::function<void(ReadContext&)> fixup) {
     place.objectPath = objectPath;
     place.field = field;
     place.self = self;
+    place.within = within;
     deferred.emplace_back(std::move(place), std::move(fixup));
 }
 

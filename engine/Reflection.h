@@ -26,7 +26,16 @@ public:
     std::string objectPath;  // "Player/Camera"
     std::string field;       // "inventioryMaxSize"
     GameObject* self = nullptr;
-    std::vector<GameObject*> roots;  // the file's own top-level objects
+    // The file's own top-level objects, by the names the file gives them: a template's instance
+    // may be renamed, and its own paths still start with the template's name.
+    struct Root {
+        std::string name;
+        GameObject* object = nullptr;
+    };
+    std::vector<Root> roots;
+    // For a template's objects: the instance it is building ("instance \"Level/Door\" of
+    // scenes/Game.json"), named in every error.
+    std::string within;
 
     // Throws a ContentError naming the file, object and field.
     [[noreturn]] void Fail(const std::string& problem) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,9 +17,16 @@ class Transform;
 
 // Builds objects from the JSON of a scene or template file into a scene, not yet live: no
 // lifecycle hook runs here. Throws ContentError naming the file, object path and field.
+//
+// An object may be an instance of a template: {"template": "templates/Door.json", …} builds
+// the template's tree and changes it by what the instance writes beside the path (its own
+// name, tag, layer, active and transform; "fields" of the template's components by type;
+// added "components" and "children"; "overrides" of the template's objects by path). Paths
+// written in the template resolve among the instance's own objects.
 class SceneBuilder {
 public:
-    SceneBuilder(Scene& scene, std::string file) : scene(scene) { context.file = std::move(file); }
+    SceneBuilder(Scene& scene, std::string file);
+    ~SceneBuilder();
 
     // Every object of the array, as roots (or under `parent`); references resolve at Finish.
     std::vector<GameObject*> BuildObjects(const nlohmann::json& objects, Transform* parent);
@@ -35,15 +43,54 @@ public:
     static std::vector<std::string> UnregisteredTypes(const nlohmann::json& document);
 
 private:
-    GameObject& BuildObject(const nlohmann::json& description, Transform* parent,
-                            const std::string& parentPath);
-    // `siblings`: every component the object's content lists, this one included.
+    struct Layer;
+    struct Instance;
+    struct FieldChange;
+    struct TemplateFile;
+    // Where one object of the tree is written: its description, the file's context and its
+    // path in that file, beside its path in the built tree.
+    struct Place {
+        const nlohmann::json& description;
+        ReadContext& context;
+        std::string localPath;
+        std::string treePath;
+    };
+
+    // Refuses a description that is not an object or names itself with something else.
+    static void CheckDescription(const nlohmann::json& description, ReadContext& file,
+                                 const std::string& parentLocalPath);
+    GameObject& BuildObject(const nlohmann::json& description, ReadContext& file, Transform* parent,
+                            const std::string& parentTreePath, const std::string& parentLocalPath);
+    GameObject& Build(const Place& place, Transform* parent, std::vector<Layer> layers);
+    GameObject& BuildInstance(const Place& place, Transform* parent, std::vector<Layer> layers);
+    GameObject& BuildPlain(const Place& place, Transform* parent, const std::vector<Layer>& layers);
+    // The object's components: the description's, changed by the layers' "fields", then the
+    // layers' own; and its children likewise.
+    void BuildComponents(const Place& place, GameObject& object, const std::vector<Layer>& layers);
+    void BuildChildren(const Place& place, GameObject& object, const std::vector<Layer>& layers);
+    // The layers' "fields", each for a type and the how-manyth component of it.
+    static std::vector<FieldChange> FieldChangesOf(const std::vector<Layer>& layers,
+                                                   GameObject& object);
+    // A component of the description, its fields changed by the layers' "fields" for it.
+    // `siblings` is the list it stands in: a component it requires that is listed there too is
+    // not added a second time.
     void BuildComponent(GameObject& object, const nlohmann::json& description,
-                        const nlohmann::json& siblings);
+                        const nlohmann::json& siblings, ReadContext& file,
+                        const std::string& fieldPrefix,
+                        const std::vector<const FieldChange*>& changes = {});
+    // The "overrides" entries of the instances being built that name the object at treePath,
+    // written in `file`, innermost instance first.
+    std::vector<Layer> OverridesFor(const std::string& treePath, const ReadContext& file);
+    // The files that instantiated `file`, the builder's own first, ending with `file`.
+    std::vector<const ReadContext*> ChainOf(const ReadContext& file) const;
+    // The name a description gives its object, following templates for an unnamed instance.
+    std::string NameOf(const nlohmann::json& description) const;
 
     Scene& scene;
     ReadContext context;
     std::vector<Ref<GameObject>> created;
+    std::vector<std::unique_ptr<TemplateFile>> templateFiles;  // one per instance built
+    std::vector<Instance> instances;                           // the instances being built
 };
 
 }  // namespace engine

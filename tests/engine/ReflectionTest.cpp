@@ -28,9 +28,11 @@ namespace {
 TEST(Registration, AComponentNoRegistrationFunctionNamesIsUnknownAndNamedBeforeLoading) {
     World world;
     const char* scene = R"({"objects": [{"name": "Box", "components": [{"type": "test.Unlisted"}],
-        "children": [{"name": "Lid", "components": [{"type": "test.Recorder"}, {"type": "Nowhere"}]}]}]})";
+        "children": [{"name": "Lid", "components": [{"type": "test.Recorder"}, {"type": "Nowhere"}]}]},
+        {"template": "templates/Box.json", "fields": {"Hinge[1]": {}},
+         "overrides": {"Lid": {"components": [{"type": "Beyond"}]}}}]})";
     EXPECT_EQ(engine::SceneBuilder::UnregisteredTypes(nlohmann::json::parse(scene)),
-              (std::vector<std::string>{"test.Unlisted", "Nowhere"}));
+              (std::vector<std::string>{"test.Unlisted", "Nowhere", "Hinge", "Beyond"}));
     EXPECT_FALSE(world.LoadScene(scene));
     ASSERT_EQ(world.log().Texts(engine::LogLevel::Error).size(), 1u);
     EXPECT_NE(world.log().Texts(engine::LogLevel::Error)[0].find(
@@ -39,7 +41,7 @@ TEST(Registration, AComponentNoRegistrationFunctionNamesIsUnknownAndNamedBeforeL
 
     test::Unlisted::StaticType();  // what its library's registration function would do
     EXPECT_EQ(engine::SceneBuilder::UnregisteredTypes(nlohmann::json::parse(scene)),
-              (std::vector<std::string>{"Nowhere"}));
+              (std::vector<std::string>{"Nowhere", "Hinge", "Beyond"}));
 }
 
 TEST(Messages, ReachEveryMatchingComponentAndNeedNoReceiver) {
@@ -91,7 +93,7 @@ TEST(Events, ContentHandlersStayWhenCodeHandlersAreRemoved) {
     Journal().clear();
     engine::Event<float> event;
     engine::ReadContext context;
-    context.roots = {world.Find("Target")};
+    context.roots = {{"Target", world.Find("Target")}};
     engine::FieldCodec<engine::Event<float>>::Read(
         nlohmann::json::parse(R"([{"target": "Target", "method": "Ping"},
                                   {"target": "Target", "method": "Take"}])"),

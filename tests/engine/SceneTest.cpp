@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "RefusedScene.h"
 #include "engine/Assets.h"
 #include "engine/Template.h"
 #include "engine/testing/ContentFolder.h"
@@ -151,17 +152,7 @@ class ContentErrors : public ::testing::TestWithParam<BadContent> {};
 
 TEST_P(ContentErrors, StopTheLoadWithOneErrorNamingThePlaceAndKeepThePreviousScene) {
     ContentFolder content;
-    content.Write("scenes/Good.json", R"({"objects": [{"name": "Kept"}]})")
-        .Write("scenes/Bad.json", GetParam().scene);
-    World world(content.root);
-    ASSERT_TRUE(world.LoadSceneFile("Good"));
-    world.log().Clear();
-    EXPECT_FALSE(world.LoadSceneFile("Bad"));
-    const auto errors = world.log().Texts(engine::LogLevel::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("scenes/Bad.json"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find(GetParam().expected), std::string::npos) << errors[0];
-    EXPECT_NE(world.Find("Kept"), nullptr);
+    ExpectSceneRefused(content, GetParam().scene, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
