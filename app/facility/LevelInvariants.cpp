@@ -28,6 +28,7 @@
 #include "game/facility/ComputerForCrane.h"
 #include "game/facility/DoorLock.h"
 #include "game/facility/LadderTeleport.h"
+#include "game/items/QuestItem.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/story/AudioScript.h"
 #include "game/story/Subtitles.h"
@@ -310,6 +311,21 @@ void CheckLadderDestinations(const Problem& problem) {
     }
 }
 
+// ---------------------------------------------------------------- items
+
+// A quest item lies on something: a table, a shelf's board, the floor, not in the air.
+void CheckItemsRest(const Problem& problem) {
+    constexpr float kResting = 0.25f;  // from an item's centre down to what carries it
+    for (QuestItem* item : engine::FindObjectsOfType<QuestItem>(true)) {
+        engine::RaycastHit below;
+        if (!engine::Physics::Raycast(item->transform().position(), glm::vec3(0, -1, 0), below,
+                                      kResting, engine::Physics::AllLayers,
+                                      engine::QueryTriggerInteraction::Ignore))
+            problem("quest item " + Quoted(item->gameObject()) + " floats: nothing solid within " +
+                    std::to_string(kResting).substr(0, 4) + " m below it");
+    }
+}
+
 // ---------------------------------------------------------------- voices
 
 // Every recorded voice is captioned, with a text in every language table.
@@ -349,4 +365,5 @@ void CheckLevelInvariants(const Problem& problem) {
     CheckTags(problem);
     CheckLadderDestinations(problem);
     CheckSubtitles(problem);
+    CheckItemsRest(problem);
 }
