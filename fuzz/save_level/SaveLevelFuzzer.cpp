@@ -6,8 +6,8 @@
 //
 // An input that starts as a save does (a zero byte) is the file itself. Any other input is a
 // recipe for a well-formed record (positions mostly near the start, sometimes of any bits; items
-// mostly of kinds the inventory carries; names from the level and others), so that mutations
-// reach the applying and not only the reader.
+// of kinds the inventory carries, in one record of eight of any kind; names from the level and
+// others), so that mutations reach the applying and not only the reader.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cmath>
@@ -77,9 +77,20 @@ void LearnTheLevelsNames() {
     levelNames.push_back("");
 }
 
+// One of the level's names, or another: printable ASCII or a Cyrillic one. Bytes that are not
+// UTF-8 are the reader's to refuse, and the raw inputs bring them.
 std::string Name(FuzzedDataProvider& recipe) {
-    if (recipe.ConsumeBool()) return recipe.ConsumeRandomLengthString(40);
-    return levelNames[recipe.ConsumeIntegralInRange<size_t>(0, levelNames.size() - 1)];
+    switch (recipe.ConsumeIntegralInRange(0, 3)) {
+        case 0: {
+            std::string name = recipe.ConsumeRandomLengthString(40);
+            for (char& c : name) c = char(0x20 + (uint8_t(c) % 0x5f));
+            return name;
+        }
+        case 1:
+            return "Шестерня ⚙";
+        default:
+            return levelNames[recipe.ConsumeIntegralInRange<size_t>(0, levelNames.size() - 1)];
+    }
 }
 
 // Mostly a place near the start, where the level has floors, sometimes any bits at all.
@@ -88,11 +99,12 @@ float Coordinate(FuzzedDataProvider& recipe, float near) {
     return near + recipe.ConsumeFloatingPointInRange(-40.0f, 40.0f);
 }
 
-// Mostly a kind the inventory carries: one that cannot be carried refuses the whole record.
-::ItemType Kind(FuzzedDataProvider& recipe) {
-    if (recipe.ConsumeIntegralInRange(0, 15) == 0)
-        return ::ItemType(recipe.ConsumeIntegral<int32_t>());
-    return ::ItemType(recipe.ConsumeIntegralInRange(0, 12));
+// A kind the inventory carries, or in a wild record any at all: one that cannot be carried
+// refuses the whole record.
+::ItemType Kind(FuzzedDataProvider& recipe, bool wild) {
+    if (wild) return ::ItemType(recipe.ConsumeIntegral<int32_t>());
+    return ::ItemType(recipe.ConsumeIntegralInRange(int32_t(::ItemType::Energy),
+                                                    int32_t(::ItemType::AccessCardLevel3)));
 }
 
 void Entries(FuzzedDataProvider& recipe, engine::OrderedMap<std::string, bool>& map) {
@@ -108,8 +120,9 @@ SaveData Record(FuzzedDataProvider& recipe) {
     data.isFirstStart = recipe.ConsumeBool();
     data.IsNeedMessageGenerator = recipe.ConsumeBool();
     data.IsNeedMessageDoor = recipe.ConsumeBool();
+    const bool wild = recipe.ConsumeIntegralInRange(0, 7) == 0;
     for (int n = recipe.ConsumeIntegralInRange(0, 40); n > 0; --n)
-        data.InventoryItems.push_back({Name(recipe), Kind(recipe)});
+        data.InventoryItems.push_back({Name(recipe), Kind(recipe, wild)});
     Entries(recipe, data.QuestItems);
     Entries(recipe, data.GeneratorItems);
     return data;
