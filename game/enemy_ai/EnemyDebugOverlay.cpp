@@ -55,7 +55,11 @@ void EnemyDebugOverlay::LateUpdate() {
     LogChanges();
     if (engine::Input::GetKeyDown(engine::KeyCode::F3)) showOverlay = !showOverlay;
     labelsUsed = 0;
-    if (showOverlay) Draw();
+    if (showOverlay)
+        Draw();
+    else if (raysShown)
+        HideRays();
+    raysShown = showOverlay;
     HideUnused();
 }
 
@@ -89,6 +93,10 @@ void EnemyDebugOverlay::LogChanges() {
     }
 }
 
+void EnemyDebugOverlay::HideRays() {
+    for (EnemyRadar* radar : engine::FindObjectsOfType<EnemyRadar>(true)) radar->ShowRays(false);
+}
+
 void EnemyDebugOverlay::Draw() {
     for (EnemyAI* enemy : engine::FindObjectsOfType<EnemyAI>()) DrawEnemy(*enemy);
 }
@@ -112,8 +120,10 @@ void EnemyDebugOverlay::DrawEnemy(EnemyAI& enemy) {
         }
         Line(origin, previous, kCone);
         if (info->canHear) Circle(origin, info->hearingRadius, kHearing);
-        if (const auto* radar = sensor->GetComponent<EnemyRadar>())
+        if (auto* radar = sensor->GetComponent<EnemyRadar>()) {
+            radar->ShowRays(true);  // drawn from the next frame on
             for (const auto& [from, to] : radar->SightRays()) Line(from, to, kRay);
+        }
     }
     if (const engine::NavMeshAgent* agent = enemy.Agent(); agent && agent->hasPath()) {
         const glm::vec3 at = enemy.transform().position() + glm::vec3(0, 0.05f, 0);

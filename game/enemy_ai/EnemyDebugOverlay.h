@@ -37,6 +37,8 @@ private:
     void LateUpdate() override;
     void LogChanges();
     void Draw();
+    // Tells every sensor, switched off ones too, that its rays are no longer drawn.
+    void HideRays();
     void DrawEnemy(EnemyAI& enemy);
     void Line(const glm::vec3& from, const glm::vec3& to, int colour);
     void Circle(const glm::vec3& centre, float radius, int colour);
@@ -46,6 +48,7 @@ private:
     std::vector<std::pair<engine::Ref<EnemyAI>, std::string>> lastStates;
     float lastPlayerHealth = 0.0f;
     bool playerHealthKnown = false;
+    bool raysShown = false;
 
     // The labels, reused each frame; the lines are the renderer's debug lines.
     engine::Ref<engine::GameObject> labelCanvas;

@@ -126,12 +126,14 @@ void EnemyRadar::Update() {
 
 void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle,
                                float viewDistance) {
+    // The rays are drawn in no view but a debugging one.
+    const bool keepRays = drawRays && raysShown;
     const glm::vec3 origin = sensor.position();
     const float half = fieldOfViewAngle * 0.5f;
     const glm::vec3 forward = sensor.forward();
     // While the clearing is pending only a ray that may meet the target matters: once he is
     // in the list, or when no ray inside the cone can reach his boxes, nothing is cast.
-    if (isClearing && !drawRays) {
+    if (isClearing && !keepRays) {
         if (targetSeen) return;
         TargetBounds();
         if (!ConeMayReachTarget(origin, forward, half)) return;
@@ -151,7 +153,7 @@ void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle
         // The pivot of the collider's object, not the centre of its shape.
         const glm::vec3 direction = NormalizedOrZero(Pivot(*collider, bodies) - origin);
         if (!WithinAngle(forward, direction, half, cosHalf)) continue;
-        if (drawRays) sightRays.emplace_back(origin, origin + direction * sightDistance);
+        if (keepRays) sightRays.emplace_back(origin, origin + direction * sightDistance);
         if (direction == glm::vec3(0.0f)) continue;  // a ray without a direction meets nothing
         if (!targetBoundsKnown) {
             TargetBounds();
@@ -178,7 +180,7 @@ void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle
         if (!isClearing) StartCoroutine(clearSeenList());
         if (targetObject && met == targetObject.get()) {
             targetSeen = true;
-            if (!drawRays) return;  // the rest of the rays can change nothing
+            if (!keepRays) return;  // the rest of the rays can change nothing
         }
     }
 }

@@ -36,8 +36,12 @@ public:
     // overlap's order: the value written for the last one stands.
     void canHear(engine::Transform& transform, float audibilityThreshold, float hearingRadius);
 
-    // What the debug overlay draws: this frame's sight rays (start, end).
+    // What the debug overlay draws: this frame's sight rays (start, end), kept only while
+    // drawRays is set and a debug view shows them.
     const std::vector<std::pair<glm::vec3, glm::vec3>>& SightRays() const { return sightRays; }
+    // Whether a debug view shows the sight rays. Unseen, the sight test casts only the rays
+    // that can change what it finds.
+    void ShowRays(bool shown) { raysShown = shown; }
     bool IsClearing() const { return isClearing; }
 
 private:
@@ -76,6 +80,7 @@ private:
     float sightDistance = 0;
     bool hearingIsOn = false;
     bool drawRays = false;
+    bool raysShown = false;
     bool drawVisionCone = false;
     bool drawHearingRadius = false;
     bool drawOverlapSphere = false;

@@ -10,6 +10,8 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/Collider.h"
+#include "game/enemy_ai/EnemyDebugOverlay.h"
+#include "game/enemy_ai/EnemyRadar.h"
 
 using enemytest::AgentSpec;
 using enemytest::EnemyLevel;
@@ -148,4 +150,32 @@ TEST(EnemyHearing, WithHearingOffTheFlagKeepsItsValue) {
     level.Player()->GetComponent<engine::AudioSource>()->Stop();
     level.world.Step();
     EXPECT_TRUE(level.Enemy()->isSeeking);
+}
+
+// Sight rays are drawn in a debugging view only: they are kept while drawRays is set and the
+// overlay shows them, and the player is seen the same either way.
+TEST(EnemySight, RaysAreKeptOnlyWhileTheDebugOverlayShowsThem) {
+    const struct {
+        bool drawRays;
+        bool shown;
+    } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        EnemyLevel level;
+        const std::string overlay =
+            R"({"name": "Debug", "components": [{"type": "Tarvel.Kestra.Enemy.EnemyDebugOverlay", "logStates": false, "showOverlay": )" +
+            std::string(c.shown ? "true" : "false") + "}]}";
+        ASSERT_TRUE(
+            level.Load({0, 0, 8}, {StillGuard(c.drawRays ? "" : R"("drawRays": false)")}, overlay));
+        level.world.Step(3);
+        auto* enemy = level.Enemy();
+        const auto* radar = enemy->Sensor()->GetComponent<Tarvel::Kestra::Enemy::EnemyRadar>();
+        EXPECT_TRUE(enemy->playerDetected) << c.drawRays << c.shown;
+        EXPECT_EQ(!radar->SightRays().empty(), c.drawRays && c.shown) << c.drawRays << c.shown;
+        if (!c.shown) continue;
+        level.world.Find("Debug")
+            ->GetComponent<Tarvel::Kestra::Enemy::EnemyDebugOverlay>()
+            ->showOverlay = false;
+        level.world.Step(2);
+        EXPECT_TRUE(radar->SightRays().empty()) << "hidden again";
+    }
 }
