@@ -175,6 +175,37 @@ TEST(NavigationBuild, ScenesWithoutGeometryOrWithBadSettingsGetNoMesh) {
     }
 }
 
+// Only level geometry is baked: a solid collider nothing moves. A trigger, a moving body, a
+// character, an agent's own collider or a switched-off one leaves the floor under it walkable.
+TEST(NavigationBuild, OnlySolidCollidersThatNothingMovesCutTheMesh) {
+    const struct {
+        const char* components;
+        bool cuts;
+    } cases[] = {
+        {R"({"type": "BoxCollider", "size": [1, 2, 1]})", true},
+        {R"({"type": "BoxCollider", "size": [1, 2, 1], "isTrigger": true})", false},
+        {R"({"type": "BoxCollider", "size": [1, 2, 1], "enabled": false})", false},
+        {R"({"type": "BoxCollider", "size": [1, 2, 1]}, {"type": "Rigidbody", "isKinematic": true})",
+         false},
+        {R"({"type": "CharacterController", "radius": 0.5, "height": 2, "center": [0, 1, 0]})",
+         false},
+        {R"({"type": "BoxCollider", "size": [1, 2, 1]}, {"type": "NavMeshAgent"})", false},
+    };
+    for (const auto& c : cases) {
+        World world;
+        ASSERT_TRUE(world.LoadScene(
+            std::string(R"({"settings": {"navigation": {"agentRadius": 0.4}}, "objects": [
+            {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+            {"name": "Thing", "components": [)") +
+            c.components + "]}]}"))
+            << c.components;
+        glm::vec3 onMesh;
+        const bool walkable =
+            NavigationService::Get().Mesh().SamplePosition(glm::vec3(0.0f), 0.2f, onMesh);
+        EXPECT_EQ(walkable, !c.cuts) << c.components;
+    }
+}
+
 TEST(NavigationBuild, AMeshColliderFloorIsWalkable) {
     World world;
     ASSERT_TRUE(world.LoadScene(R"({"objects": [
