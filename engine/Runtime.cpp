@@ -14,6 +14,7 @@
 #include "engine/MainThreadQueue.h"
 #include "engine/RoutineScheduler.h"
 #include "engine/SceneBuilder.h"
+#include "engine/ServiceTypes.h"
 #include "engine/Template.h"
 
 namespace engine {
@@ -696,7 +697,15 @@ std::unique_ptr<Scene> Runtime::BuildSceneFromFile(const std::string& sceneName)
     return BuildScene(sceneName, path, text);
 }
 
+void Runtime::MakeListedServices() {
+    for (const ServiceTypes::Entry& entry : ServiceTypes::Instance().All())
+        if (!serviceIndex.count(entry.type)) AddService(entry.type, entry.make());
+}
+
 bool Runtime::ActivateLoadedScene(std::unique_ptr<Scene> scene) {
+    // Before any Awake: a scene reaches physics, navigation or audio from its first hook even
+    // when none of its own components made the service.
+    MakeListedServices();
     for (Service* s : SortedServices()) s->OnSceneUnloading(*active);
     const auto roots = active->Roots();
     DestroyNow(roots);

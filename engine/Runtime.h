@@ -214,6 +214,8 @@ private:
                                   const std::pair<glm::vec3, glm::quat>* pose);
     void MakeLive(std::vector<GameObject*> roots);
     bool ActivateLoadedScene(std::unique_ptr<Scene> scene);
+    // Makes each service the libraries list (ServiceTypes) that this runtime has not made yet.
+    void MakeListedServices();
     void AdvanceLoads();
     std::unique_ptr<Scene> BuildSceneFromFile(const std::string& sceneName);
     // The one place a scene is built from its text (direct, background and reloaded loads);

@@ -1,10 +1,13 @@
 #include "engine/audio/AudioTypes.h"
 
+#include "engine/ServiceTypes.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 
 namespace engine {
 
 void RegisterAudioTypes() {
+    ServiceTypes::Instance().Add<AudioSystem>();
     AudioSource::StaticType();
     RegisterAudioClipLoader();
 }

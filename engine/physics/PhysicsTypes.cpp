@@ -1,16 +1,19 @@
 #include "engine/physics/PhysicsTypes.h"
 
+#include "engine/ServiceTypes.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsService.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
 namespace engine {
 
 void RegisterPhysicsTypes() {
+    ServiceTypes::Instance().Add<PhysicsService>();
     BoxCollider::StaticType();
     CapsuleCollider::StaticType();
     CharacterController::StaticType();

@@ -3,6 +3,7 @@
 #include "Recorder.h"
 #include "RefusedScene.h"
 #include "engine/Assets.h"
+#include "engine/ServiceTypes.h"
 #include "engine/Template.h"
 #include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
@@ -267,6 +268,47 @@ TEST(Scenes, ContentNestedTooDeepIsRefusedNamingTheFile) {
                   std::string::npos)
             << errors[0];
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the scenes that went live under it.
+class ProbeService : public engine::Service {
+public:
+    int scenesLoaded = 0;
+    void OnSceneLoaded(engine::Scene&) override { ++scenesLoaded; }
+};
+
+// Looks for the probe service as its scene goes live.
+class ServiceSeeker : public engine::Component {
+    FACILITY_COMPONENT(ServiceSeeker, engine::Component)
+
+public:
+    bool foundInAwake = false;
+
+private:
+    void Awake() override {
+        foundInAwake = engine::Runtime::Current().FindService<ProbeService>() != nullptr;
+    }
+};
+
+void ServiceSeeker::Reflect(engine::Reflector<ServiceSeeker>&) {}
+
+}  // namespace
+
+FACILITY_REGISTER_IN_PROGRAM(ServiceSeeker)
+
+namespace {
+
+TEST(Services, ThoseTheLibrariesListExistBeforeASceneGoesLiveAndHearItLoad) {
+    engine::ServiceTypes::Instance().Add<ProbeService>();
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "A", "components": [
+        {"type": "ServiceSeeker"}]}]})"));
+    EXPECT_TRUE(world.Find("A")->GetComponent<ServiceSeeker>()->foundInAwake);
+    EXPECT_EQ(world.runtime().FindService<ProbeService>()->scenesLoaded, 1);
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <glm/geometric.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/Register.h"
 #include "engine/Runtime.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavigationService.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsService.h"
 #include "engine/testing/Testing.h"
 
 using namespace engine;
@@ -24,6 +26,23 @@ constexpr const char* kLevel = R"({
     {"name": "Agent", "position": [0, 0, -6], "components": [
         {"type": "NavMeshAgent", "speed": 3.5, "acceleration": 20, "angularSpeed": 360}]}]})";
 
+// Notes which services its object's first hook could reach.
+class ServiceProbe : public Component {
+    FACILITY_COMPONENT(ServiceProbe, Component)
+
+public:
+    bool physics = false;
+    bool navigation = false;
+
+private:
+    void Awake() override {
+        physics = Runtime::Current().FindService<PhysicsService>() != nullptr;
+        navigation = Runtime::Current().FindService<NavigationService>() != nullptr;
+    }
+};
+
+void ServiceProbe::Reflect(Reflector<ServiceProbe>&) {}
+
 class Agents : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -36,6 +55,21 @@ protected:
     GameObject* agentObject = nullptr;
     NavMeshAgent* agent = nullptr;
 };
+
+}  // namespace
+
+FACILITY_REGISTER_IN_PROGRAM(ServiceProbe)
+
+namespace {
+
+TEST(NavigationBuild, PhysicsAndNavigationExistForTheFirstAwakeOfASceneWithoutTheirComponents) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "A", "components": [
+        {"type": "ServiceProbe"}]}]})"));
+    const auto* probe = world.Find("A")->GetComponent<ServiceProbe>();
+    EXPECT_TRUE(probe->physics);
+    EXPECT_TRUE(probe->navigation);
+}
 
 }  // namespace
 
