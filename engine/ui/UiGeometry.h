@@ -31,6 +31,7 @@ struct UiPadding {
     float bottom = 0;
 
     static void Reflect(Reflector<UiPadding>& reflector);
+    bool operator==(const UiPadding&) const = default;
 };
 
 // Where a widget's rectangle lies in its parent's: the anchors (fractions of the parent) fix a

@@ -28,28 +28,40 @@ void VerticalLayoutGroup::OnEnable() {
 }
 
 void VerticalLayoutGroup::LateUpdate() {
+    if (hasLaid && Read(now) && now == laid) return;
     Rebuild();
 }
 
-void VerticalLayoutGroup::Rebuild() {
+bool VerticalLayoutGroup::Read(Inputs& out) const {
     const RectTransform* own = GetComponent<RectTransform>();
-    if (!own) return;
+    if (!own) return false;
     // Children are placed inside the rectangle LocalRect gives, in the same units.
-    const UiRect area = own->LocalRect();
-
-    std::vector<RectTransform*> rows;
-    std::vector<glm::vec2> sizes;
+    out.area = own->LocalRect();
+    out.padding = padding;
+    out.spacing = spacing;
+    out.childControlWidth = childControlWidth;
+    out.rows.clear();
     for (Transform* child : transform().Children()) {
         if (!child->gameObject().activeSelf()) continue;
         RectTransform* rect = child->gameObject().GetComponent<RectTransform>();
-        if (!rect) continue;
-        rows.push_back(rect);
-        sizes.push_back(rect->LocalRect().size());
+        if (rect) out.rows.push_back({rect, rect->LocalRect(), rect->pivot});
     }
+    return true;
+}
+
+void VerticalLayoutGroup::Rebuild() {
+    hasLaid = false;
+    if (!Read(now)) return;
+    std::vector<glm::vec2> sizes;
+    sizes.reserve(now.rows.size());
+    for (const Row& row : now.rows) sizes.push_back(row.placed.size());
     const std::vector<UiRect> placed =
-        StackVertically(area, padding, spacing, sizes, childControlWidth);
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i]->SetPlacement(TopLeftPlacement(area, placed[i], rows[i]->pivot));
+        StackVertically(now.area, padding, spacing, sizes, childControlWidth);
+    for (size_t i = 0; i < now.rows.size(); ++i) {
+        RectTransform& rect = *now.rows[i].rect;
+        rect.SetPlacement(TopLeftPlacement(now.area, placed[i], rect.pivot));
+    }
+    hasLaid = Read(laid);
 }
 
 FACILITY_REGISTER(VerticalLayoutGroup)

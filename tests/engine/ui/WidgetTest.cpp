@@ -523,4 +523,12 @@ TEST_F(Controls, VerticalLayoutStacksActiveChildrenInSiblingOrder) {
     world.FindIncludingInactive("Canvas/List/Hidden")->SetActive(true);
     world.Step();
     EXPECT_FLOAT_EQ(top("Canvas/List/Hidden"), 550.0f);
+
+    // A field set directly and a child's new height are seen in the next frame as well.
+    Get<VerticalLayoutGroup>("Canvas/List").spacing = 0;
+    Get<RectTransform>("Canvas/List/C").sizeDelta.y = 10;
+    world.Step();
+    EXPECT_FLOAT_EQ(top("Canvas/List/A"), 690.0f);
+    EXPECT_FLOAT_EQ(top("Canvas/List/B"), 660.0f);
+    EXPECT_FLOAT_EQ(top("Canvas/List/Hidden"), 610.0f);
 }
