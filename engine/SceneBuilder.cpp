@@ -426,8 +426,9 @@ void SceneBuilder::BuildComponent(GameObject& object, const nlohmann::json& d,
         for (const auto& [key, value] : change->fields->items()) {
             Source source{key, &value, layer.context, layer.writtenAt,
                           layer.prefix + "fields." + change->key + "." + key};
+            const std::string& name = key;  // clang 14 cannot capture a structured binding
             auto same = std::find_if(sources.begin(), sources.end(),
-                                     [&key](const Source& s) { return s.key == key; });
+                                     [&name](const Source& s) { return s.key == name; });
             if (same != sources.end())
                 *same = std::move(source);
             else
