@@ -21,7 +21,14 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     if ((driver == "offscreen" || driver == "dummy") &&
         !(asked && SDL_strcasecmp(asked, driver.c_str()) == 0)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        error = "no display available (DISPLAY is not set); run with --headless or under xvfb-run";
+        // A set DISPLAY that SDL could not reach is a different fault from none at all.
+        const char* display = SDL_getenv("DISPLAY");
+        error = display && *display
+                    ? std::string("no display available (cannot connect to the display \"") +
+                          display + "\"); run with --headless or under xvfb-run"
+                    : std::string(
+                          "no display available (DISPLAY is not set); run with "
+                          "--headless or under xvfb-run");
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
