@@ -49,10 +49,15 @@ std::vector<UiRect> StackVertically(const UiRect& parent, const UiPadding& paddi
     const float left = parent.min.x + padding.left;
     const float innerWidth = std::max(0.0f, parent.size().x - padding.left - padding.right);
     float top = parent.max.y - padding.top;
+    bool rowAbove = false;
     for (const glm::vec2 size : childSizes) {
+        // A collapsed row (no height) takes no room, so it brings no gap either.
+        const bool empty = size.y <= 0;
+        if (rowAbove && !empty) top -= spacing;
         const float width = controlWidth ? innerWidth : size.x;
         rects.push_back({{left, top - size.y}, {left + width, top}});
-        top -= size.y + spacing;
+        top -= size.y;
+        rowAbove = rowAbove || !empty;
     }
     return rects;
 }

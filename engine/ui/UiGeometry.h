@@ -63,7 +63,7 @@ float CanvasScaleFactor(CanvasScaleMode mode, glm::vec2 screenSize, glm::vec2 re
 
 // Rows stacked top down in `parent` in the given order, `spacing` apart, inside `padding`. Each
 // keeps its height; with `controlWidth` it takes the full inner width, otherwise its own,
-// aligned left.
+// aligned left. A row of no height takes no spacing either (a collapsed row leaves no gap).
 std::vector<UiRect> StackVertically(const UiRect& parent, const UiPadding& padding, float spacing,
                                     std::span<const glm::vec2> childSizes, bool controlWidth);
 

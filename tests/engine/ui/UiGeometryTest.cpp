@@ -96,6 +96,16 @@ TEST(VerticalStack, ChildrenGoTopDownInOrderWithSpacingAndPadding) {
     ExpectRect(rects[1], {110, 295}, {190, 325}, "own width");
 }
 
+TEST(VerticalStack, CollapsedRowsLeaveNoGap) {
+    const glm::vec2 sizes[] = {{50, 0}, {50, 20}, {50, 0}, {50, 0}, {50, 30}, {50, 0}};
+    const auto rects = StackVertically(kParent, UiPadding{}, 4, sizes, true);
+    ASSERT_EQ(rects.size(), 6u);
+    const float top = kParent.max.y;
+    EXPECT_FLOAT_EQ(rects[1].max.y, top) << "a collapsed first row pushes nothing down";
+    EXPECT_FLOAT_EQ(rects[4].max.y, top - 20 - 4) << "one gap between the two rows left";
+    EXPECT_FLOAT_EQ(rects[5].max.y, rects[4].min.y) << "a collapsed last row adds no gap";
+}
+
 TEST(HitTest, TopmostIsHighestSortOrderThenLastDrawn) {
     const HitCandidate candidates[] = {
         {{{0, 0}, {100, 100}}, 0, 0},     // background panel
