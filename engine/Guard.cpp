@@ -9,8 +9,9 @@
 namespace engine {
 
 std::vector<Guard::Frame>& Guard::Calls() {
-    static std::vector<Frame> calls;
-    return calls;
+    // Never destroyed: a runtime torn down by another static at exit still calls through here.
+    static auto* const calls = new std::vector<Frame>();
+    return *calls;
 }
 
 void Guard::Failed(std::exception_ptr error, bool listener) noexcept {

@@ -186,6 +186,21 @@ TEST_P(Guarded, TheErrorNamesTheObjectAndTheHookAndTheFrameGoesOn) {
     engine::Screen::SetSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
 }
 
+// A runtime kept in a static (a test harness, a fuzzer) is torn down at exit after the guard's
+// own statics; its last hooks must still find the guard whole.
+TEST(GuardDeathTest, ARuntimeTornDownAtExitStillCallsThroughTheGuard) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static World world;
+            world.LoadScene(R"({"objects": [{"name": "Survivor",
+                "components": [{"type": "guardtest.Thrower"}]}]})");
+            world.Step(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCall, Guarded, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              std::string name =
