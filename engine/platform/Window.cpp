@@ -8,10 +8,17 @@
 
 namespace engine {
 
+namespace {
+
+std::string NoDisplay(const std::string& why) {
+    return "no display available (" + why + "); run with --headless or under xvfb-run";
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display available (") + SDL_GetError() +
-                "); run with --headless or under xvfb-run";
+        error = NoDisplay(SDL_GetError());
         return nullptr;
     }
     // With no display SDL quietly falls back to drawing nowhere; that only counts when asked
@@ -23,12 +30,9 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         // A set DISPLAY that SDL could not reach is a different fault from none at all.
         const char* display = SDL_getenv("DISPLAY");
-        error = display && *display
-                    ? std::string("no display available (cannot connect to the display \"") +
-                          display + "\"); run with --headless or under xvfb-run"
-                    : std::string(
-                          "no display available (DISPLAY is not set); run with "
-                          "--headless or under xvfb-run");
+        error = NoDisplay(display && *display
+                              ? std::string("cannot connect to the display \"") + display + "\""
+                              : std::string("DISPLAY is not set"));
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
