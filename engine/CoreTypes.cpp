@@ -1,13 +1,13 @@
 #include "engine/CoreTypes.h"
 
-#include "engine/Outline.h"
+#include "engine/MeshFilter.h"
 #include "engine/Template.h"
 #include "engine/Transform.h"
 
 namespace engine {
 
 void RegisterCoreTypes() {
-    Outline::StaticType();
+    MeshFilter::StaticType();
     Transform::StaticType();
     RegisterTemplateLoader();
 }

@@ -7,7 +7,7 @@
 #include "engine/ScriptedInput.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Screen.h"
+#include "engine/Screen.h"
 
 namespace {
 

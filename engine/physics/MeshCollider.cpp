@@ -1,7 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
+#include "engine/MeshFilter.h"
 #include "engine/Register.h"
-#include "engine/render/MeshFilter.h"
 
 namespace engine {
 
@@ -22,15 +22,7 @@ bool MeshCollider::BuildShape(const glm::vec3& scale, PhysicsShape& shape) const
     if (!mesh) return false;
     if (!cached || cachedMesh != mesh || cachedRevision != mesh->Revision() ||
         cachedScale != scale) {
-        auto soup = std::make_shared<TriangleSoup>();
-        soup->vertices.reserve(mesh->vertices.size());
-        for (const glm::vec3& v : mesh->vertices) soup->vertices.push_back(v * scale);
-        soup->indices = mesh->triangles;
-        // A mirrored scale turns the faces inside out; keep them facing outwards.
-        if (scale.x * scale.y * scale.z < 0)
-            for (size_t i = 0; i + 2 < soup->indices.size(); i += 3)
-                std::swap(soup->indices[i + 1], soup->indices[i + 2]);
-        cached = std::move(soup);
+        cached = std::make_shared<TriangleSoup>(TriangleSoup::Scaled(*mesh, scale));
         cachedMesh = mesh;
         cachedRevision = mesh->Revision();
         cachedScale = scale;

@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "engine/Mesh.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 

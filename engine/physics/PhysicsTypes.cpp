@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsTypes.h"
 
+#include "engine/PrimitiveParts.h"
 #include "engine/ServiceTypes.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -7,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/PhysicsService.h"
+#include "engine/physics/PrimitiveCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 
@@ -14,6 +16,7 @@ namespace engine {
 
 void RegisterPhysicsTypes() {
     ServiceTypes::Instance().Add<PhysicsService>();
+    PrimitiveParts::Instance().Add(&AddPrimitiveCollider);
     BoxCollider::StaticType();
     CapsuleCollider::StaticType();
     CharacterController::StaticType();

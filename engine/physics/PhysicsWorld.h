@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/TriangleSoup.h"
+
 class btCollisionObject;
 class btCollisionShape;
 class btDiscreteDynamicsWorld;
@@ -18,12 +20,6 @@ namespace engine {
 // by id gives the order in which the world was built.
 using BodyId = uint32_t;
 constexpr BodyId kNoBody = 0;
-
-// Triangles in the body's own space, scale already applied.
-struct TriangleSoup {
-    std::vector<glm::vec3> vertices;
-    std::vector<uint32_t> indices;
-};
 
 // The geometry of a body, in world units (the owner applies its object's scale).
 struct PhysicsShape {

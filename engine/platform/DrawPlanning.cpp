@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
-#include "engine/render/Mesh.h"
+#include "engine/Mesh.h"
 
 namespace engine {
 

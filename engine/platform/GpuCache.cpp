@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Mesh.h"
 #include "engine/platform/Bitmap.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Log.h"
+#include "engine/Mesh.h"
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/GlProgram.h"
 #include "engine/platform/GpuCache.h"
@@ -17,7 +18,6 @@
 #include "engine/platform/SceneTarget.h"
 #include "engine/platform/Shaders.h"
 #include "engine/platform/ShadowMap.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 

@@ -4,14 +4,14 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/GameObject.h"
-#include "engine/Outline.h"
+#include "engine/MeshFilter.h"
 #include "engine/Runtime.h"
 #include "engine/platform/SpriteBitmaps.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DebugLines.h"
 #include "engine/render/Light.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Outline.h"
 #include "engine/render/RenderSettings.h"
 
 namespace engine {

@@ -9,12 +9,12 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/Screen.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/platform/RenderService.h"
 #include "engine/platform/Renderer.h"
 #include "engine/platform/audio/AudioOutput.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/Screen.h"
 
 namespace engine {
 

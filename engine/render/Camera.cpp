@@ -6,7 +6,7 @@
 
 #include "engine/Register.h"
 #include "engine/Runtime.h"
-#include "engine/ui/Screen.h"
+#include "engine/Screen.h"
 
 FACILITY_ENUM_NAMES(engine::CameraClearFlags, {"Skybox", engine::CameraClearFlags::Skybox},
                     {"SolidColor", engine::CameraClearFlags::SolidColor},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Mesh.h"
+#include "engine/Mesh.h"
 
 namespace engine {
 

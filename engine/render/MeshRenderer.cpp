@@ -1,7 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/MeshFilter.h"
 #include "engine/Register.h"
-#include "engine/render/MeshFilter.h"
 
 namespace engine {
 

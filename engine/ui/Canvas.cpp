@@ -3,9 +3,9 @@
 #include "engine/GameObject.h"
 #include "engine/Register.h"
 #include "engine/Runtime.h"
+#include "engine/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Screen.h"
 
 FACILITY_ENUM_NAMES(engine::CanvasScaleMode,
                     {"ConstantPixelSize", engine::CanvasScaleMode::ConstantPixelSize},

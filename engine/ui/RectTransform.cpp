@@ -5,8 +5,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Register.h"
+#include "engine/Screen.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Screen.h"
 
 namespace engine {
 

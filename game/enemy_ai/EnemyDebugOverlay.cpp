@@ -15,7 +15,7 @@
 #include "engine/render/DebugLines.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Screen.h"
+#include "engine/Screen.h"
 #include "engine/ui/Text.h"
 #include "game/combat/PlayerHealthManager.h"
 #include "game/enemy_ai/AIData.h"

@@ -5,7 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/OrderedMap.h"
-#include "engine/Outline.h"
+#include "engine/render/Outline.h"
 #include "game/items/ItemType.h"
 #include "game/items/UseTargets.h"
 

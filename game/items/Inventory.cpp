@@ -2,7 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/Outline.h"
+#include "engine/render/Outline.h"
 #include "engine/Register.h"
 #include "engine/Runtime.h"
 #include "engine/physics/Physics.h"

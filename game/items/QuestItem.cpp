@@ -1,7 +1,7 @@
 #include "game/items/QuestItem.h"
 
 #include "engine/Log.h"
-#include "engine/Outline.h"
+#include "engine/render/Outline.h"
 #include "engine/Register.h"
 #include "game/items/Inventory.h"
 #include "game/story/AudioManager2.h"

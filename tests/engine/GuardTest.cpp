@@ -7,12 +7,12 @@
 
 #include "engine/Register.h"
 #include "engine/Runtime.h"
+#include "engine/Screen.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PointerEvents.h"
-#include "engine/ui/Screen.h"
 
 namespace guardtest {
 

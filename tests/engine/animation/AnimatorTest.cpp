@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../Recorder.h"
-#include "engine/Outline.h"
 #include "engine/animation/Animator.h"
+#include "engine/render/Outline.h"
 #include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 

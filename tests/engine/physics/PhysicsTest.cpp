@@ -4,14 +4,14 @@
 #include <limits>
 
 #include "engine/GameObject.h"
+#include "engine/MeshFilter.h"
 #include "engine/Runtime.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/Primitives.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "engine/testing/Testing.h"
 
 using namespace engine;

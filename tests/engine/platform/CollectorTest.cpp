@@ -4,16 +4,16 @@
 #include <fstream>
 
 #include "engine/GameObject.h"
-#include "engine/Outline.h"
+#include "engine/Screen.h"
 #include "engine/platform/RenderService.h"
 #include "engine/platform/SceneCollector.h"
 #include "engine/platform/SpriteBitmaps.h"
 #include "engine/platform/UiCollector.h"
 #include "engine/render/DebugLines.h"
+#include "engine/render/Outline.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/testing/Testing.h"
 #include "engine/ui/CanvasGroup.h"
-#include "engine/ui/Screen.h"
 #include "engine/ui/Toggle.h"
 
 namespace engine {

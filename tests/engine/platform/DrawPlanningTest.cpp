@@ -4,10 +4,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Mesh.h"
 #include "engine/platform/AutoRenderScale.h"
 #include "engine/platform/DrawPlanning.h"
 #include "engine/platform/FpsReport.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 namespace {

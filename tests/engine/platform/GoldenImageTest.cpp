@@ -10,8 +10,8 @@
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/Mesh.h"
 #include "engine/platform/Bitmap.h"
-#include "engine/render/Mesh.h"
 #include "engine/testing/Testing.h"
 #include "tests/engine/platform/GlTestWindow.h"
 

@@ -6,9 +6,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Log.h"
+#include "engine/Mesh.h"
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/Font.h"
-#include "engine/render/Mesh.h"
 #include "tests/engine/platform/GlTestWindow.h"
 
 namespace engine {

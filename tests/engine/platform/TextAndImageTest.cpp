@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "engine/Log.h"
+#include "engine/Mesh.h"
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/Font.h"
 #include "engine/platform/Utf8.h"
-#include "engine/render/Mesh.h"
 
 namespace engine {
 namespace {

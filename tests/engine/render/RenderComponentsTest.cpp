@@ -4,13 +4,13 @@
 #include <fstream>
 
 #include "engine/GameObject.h"
+#include "engine/MeshFilter.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Screen.h"
 #include "engine/render/Camera.h"
-#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/testing/Testing.h"
-#include "engine/ui/Screen.h"
 
 namespace engine {
 namespace {

@@ -1,5 +1,5 @@
 #include "ItemsFixture.h"
-#include "engine/Outline.h"
+#include "engine/render/Outline.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"

@@ -1,5 +1,5 @@
 #include "ItemsFixture.h"
-#include "engine/Outline.h"
+#include "engine/render/Outline.h"
 #include "engine/ui/Image.h"
 #include "game/items/InventoryWindow.h"
 #include "game/items/QuestItem.h"

@@ -1,4 +1,4 @@
-#include "engine/render/Mesh.h"
+#include "engine/Mesh.h"
 
 #include <array>
 #include <cmath>
@@ -210,6 +210,32 @@ Mesh MakePrimitiveMesh(PrimitiveType type) {
     }
     OrientTriangles(mesh);
     return mesh;
+}
+
+namespace {
+
+struct NamedPrimitive {
+    const char* name;
+    PrimitiveType type;
+};
+constexpr NamedPrimitive kPrimitives[] = {
+    {"Sphere", PrimitiveType::Sphere},     {"Capsule", PrimitiveType::Capsule},
+    {"Cylinder", PrimitiveType::Cylinder}, {"Cube", PrimitiveType::Cube},
+    {"Plane", PrimitiveType::Plane},       {"Quad", PrimitiveType::Quad},
+};
+
+}  // namespace
+
+const char* PrimitiveName(PrimitiveType type) {
+    for (const NamedPrimitive& primitive : kPrimitives)
+        if (primitive.type == type) return primitive.name;
+    return "Primitive";
+}
+
+std::optional<PrimitiveType> PrimitiveFromName(std::string_view name) {
+    for (const NamedPrimitive& primitive : kPrimitives)
+        if (name == primitive.name) return primitive.type;
+    return std::nullopt;
 }
 
 std::shared_ptr<const Mesh> SharedPrimitiveMesh(PrimitiveType type) {

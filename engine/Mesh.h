@@ -5,7 +5,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -46,5 +48,8 @@ enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane, Quad };
 Mesh MakePrimitiveMesh(PrimitiveType type);
 // One shared, unchanging copy per primitive type.
 std::shared_ptr<const Mesh> SharedPrimitiveMesh(PrimitiveType type);
+// The shape's name as content writes it ("Cube"), and back; nullopt for a name that is none.
+const char* PrimitiveName(PrimitiveType type);
+std::optional<PrimitiveType> PrimitiveFromName(std::string_view name);
 
 }  // namespace engine

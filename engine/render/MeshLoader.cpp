@@ -1,24 +1,16 @@
-#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshLoader.h"
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Assets.h"
+#include "engine/ContentError.h"
 #include "engine/ContentJson.h"
-#include "engine/Register.h"
+#include "engine/Mesh.h"
 #include "engine/render/GltfMesh.h"
 
 namespace engine {
 
 namespace {
-
-struct PrimitiveName {
-    const char* name;
-    PrimitiveType type;
-};
-constexpr PrimitiveName kPrimitives[] = {
-    {"Sphere", PrimitiveType::Sphere},     {"Capsule", PrimitiveType::Capsule},
-    {"Cylinder", PrimitiveType::Cylinder}, {"Cube", PrimitiveType::Cube},
-    {"Plane", PrimitiveType::Plane},       {"Quad", PrimitiveType::Quad},
-};
 
 // Mesh files have bounds on what they may ask for, so a broken file cannot exhaust memory.
 constexpr size_t kMaxMeshVertices = 1u << 20;
@@ -80,22 +72,14 @@ std::shared_ptr<Mesh> ParseMeshFile(const std::string& text, const std::string& 
 
 }  // namespace
 
-// Teaches the asset database to read meshes: primitive names, else mesh files.
 void RegisterMeshLoader() {
     AssetDatabase::Instance().RegisterLoader<Mesh>(
         [](const std::filesystem::path& file, const std::string& path) -> std::shared_ptr<Mesh> {
-            for (const PrimitiveName& primitive : kPrimitives)
-                if (path == primitive.name)
-                    return std::make_shared<Mesh>(MakePrimitiveMesh(primitive.type));
+            if (const auto primitive = PrimitiveFromName(path))
+                return std::make_shared<Mesh>(MakePrimitiveMesh(*primitive));
             if (file.extension() == ".gltf") return LoadGltfMeshFile(file.string(), path);
             return ParseMeshFile(ReadContentFile(file, path), path);
         });
 }
-
-void MeshFilter::Reflect(Reflector<MeshFilter>& r) {
-    r.Field("mesh", &MeshFilter::mesh);
-}
-
-FACILITY_REGISTER(MeshFilter)
 
 }  // namespace engine

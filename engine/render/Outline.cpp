@@ -1,4 +1,4 @@
-#include "engine/Outline.h"
+#include "engine/render/Outline.h"
 
 #include "engine/Register.h"
 
