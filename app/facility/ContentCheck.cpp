@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -24,19 +25,10 @@
 #include "game/items/QuestItem.h"
 #include "game/persistence/Saves.h"
 #include "game/story/AudioManager2.h"
+#include "game/story/PlayedSounds.h"
 #include "kit/InGameMenuManager.h"
 
 namespace {
-
-// Every name the game's code plays through the sound registry.
-const char* const kPlayedSounds[] = {"pickup",         "open_door",  "kran1",      "kran2",
-                                     "scream_1",       "scream_2",   "scream_3",   "final",
-                                     "vopl",           "bg_music_1", "bg_music_2", "scary_moment_1",
-                                     "scary_moment_2", "scream",     "scream_hi"};
-
-bool IsPart(ItemType kind) {
-    return static_cast<int>(kind) >= 1 && static_cast<int>(kind) <= 6;
-}
 
 using Problem = std::function<void(const std::string&)>;
 
@@ -104,10 +96,9 @@ void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
             problem("quest item \"" + quest->gameObject().Path() + "\" gives no item");
             continue;
         }
-        const int kind = static_cast<int>(quest->item->ItemType);
-        if (kind < 1 || kind > 9)
+        if (!CanBeCarried(quest->item->ItemType))
             problem("quest item \"" + quest->gameObject().Path() + "\" gives an item of kind " +
-                    std::to_string(kind) +
+                    std::to_string(static_cast<int>(quest->item->ItemType)) +
                     ", which cannot be carried (its icon cannot be found on load)");
     }
 
@@ -118,7 +109,7 @@ void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
         if (!slotNames.insert(slot->name()).second)
             problem("two generator slots are named \"" + slot->name() +
                     "\"; a save cannot tell them apart");
-        if (!IsPart(slot->ItemType))
+        if (!IsGeneratorPart(slot->ItemType))
             problem("generator slot \"" + slot->gameObject().Path() + "\" takes no generator part");
         ++slotsOfKind[static_cast<int>(slot->ItemType)];
     }
@@ -129,9 +120,9 @@ void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
             if (row) ++rowsOfKind[static_cast<int>(row->ItemType)];
         if (rowsOfKind[static_cast<int>(ItemType::Generator)] != 1)
             problem("the checklist needs exactly one generator row");
-        for (int card = 7; card <= 9; ++card)
-            if (rowsOfKind[card] != 1)
-                problem("the checklist needs one row for the level " + std::to_string(card - 6) +
+        for (size_t level = 1; level <= std::size(kAccessCards); ++level)
+            if (rowsOfKind[static_cast<int>(kAccessCards[level - 1])] != 1)
+                problem("the checklist needs one row for the level " + std::to_string(level) +
                         " card");
         for (const auto& [kind, count] : slotsOfKind)
             if (rowsOfKind[kind] < count)
@@ -156,8 +147,8 @@ void CheckScene(const std::string& scene, std::vector<std::string>& problems) {
             names.insert(sound.name);
             if (!sound.clip) problem("sound \"" + sound.name + "\" has no clip");
         }
-        for (const char* played : kPlayedSounds)
-            if (!names.count(played))
+        for (const std::string_view played : kPlayedSounds)
+            if (!names.count(std::string(played)))
                 problem("the sound registry has no \"" + std::string(played) + "\"");
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "game/story/AudioManager2.h"
+#include "game/story/PlayedSounds.h"
 
 engine::Ref<EnemyAI> EnemyAI::inctanse;
 
@@ -52,7 +53,7 @@ void EnemyAI::Update() {
 }
 
 void EnemyAI::Chase() {
-    if (!scream_hi) PlaySound("scream_hi");
+    if (!scream_hi) PlaySound(PlayedSound("scream_hi"));
     if (myAgent) {
         myAgent->SetEnabled(true);
         myAgent->SetDestination(target->position());
@@ -71,7 +72,7 @@ void EnemyAI::Arrive() {
     target = playerTarget;
     targeFind = kChaseDistanceAfterDecoy;
     SetAnimatorState(false, false, true);
-    PlaySound("scream");
+    PlaySound(PlayedSound("scream"));
 }
 
 void EnemyAI::SetAnimatorState(bool run, bool attack, bool scream) {

@@ -3,22 +3,13 @@
 #include "engine/Log.h"
 #include "engine/Register.h"
 #include "game/facility/ChecklistItem.h"
-#include "game/facility/GeneratorInteraction.h"
+#include "game/facility/GeneratorSlots.h"
 #include "game/facility/InteractiveGeneratorItem.h"
 #include "game/items/Inventory.h"
 #include "game/items/ItemTypeNames.h"
 #include "game/persistence/Saves.h"
 
 engine::Ref<CheckListController> CheckListController::Instance;
-
-namespace {
-
-bool IsCard(::ItemType type) {
-    return type == ::ItemType::AccessCardLevel1 || type == ::ItemType::AccessCardLevel2 ||
-           type == ::ItemType::AccessCardLevel3;
-}
-
-}  // namespace
 
 void CheckListController::Awake() {
     Instance = this;
@@ -49,8 +40,8 @@ void CheckListController::RecalculatingCheckList() {
         generatorRow->transform().SetAsLastSibling();
     }
 
-    if (GeneratorInteraction::Instance) {
-        for (const auto& slot : GeneratorInteraction::Instance->InteractiveItems) {
+    if (const GeneratorSlots* generator = GeneratorSlots::OfScene()) {
+        for (const auto& slot : generator->Slots()) {
             if (!slot || !slot->gameObject().activeSelf()) continue;
             if (ChecklistItem* row = FirstRow(slot->ItemType, true)) SetTick(*row, true);
         }
@@ -60,7 +51,7 @@ void CheckListController::RecalculatingCheckList() {
     if (Inventory::Instance) {
         for (const auto& item : Inventory::Instance->InventoryItems) {
             const ::ItemType type = item->ItemType;
-            if (!IsCard(type)) continue;
+            if (!IsAccessCard(type)) continue;
             if (ChecklistItem* row = FirstRow(type, false)) SetTick(*row, true);
         }
     }

@@ -8,6 +8,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/persistence/Saves.h"
 #include "game/story/AudioManager2.h"
+#include "game/story/PlayedSounds.h"
 #include "kit/InGameMenuManager.h"
 
 void DoorLock::Start() {
@@ -39,7 +40,7 @@ bool DoorLock::DoorAnimate(Inventory& inventory, ItemType& accessCardType) {
     if (!animator) return false;
     animator->SetBool("isOpen", !animator->GetBool("isOpen"));
     if (AudioManager2::Instance)
-        AudioManager2::Instance->Play("open_door");
+        AudioManager2::Instance->Play(PlayedSound("open_door"));
     else
         engine::Log::Error("DoorLock on \"" + gameObject().Path() +
                            "\": no AudioManager2 to play \"open_door\"");

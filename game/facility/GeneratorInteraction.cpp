@@ -4,7 +4,6 @@
 
 #include "engine/Log.h"
 #include "engine/Register.h"
-#include "engine/animation/Animator.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/facility/CheckListController.h"
 #include "game/facility/InteractiveGeneratorItem.h"
@@ -28,7 +27,10 @@ void ReportMissing(const GeneratorInteraction& generator, const std::string& wha
 }  // namespace
 
 void GeneratorInteraction::Awake() {
-    if (!Instance) Instance = this;
+    if (!Instance) {
+        Instance = this;
+        Publish(*this, *this);
+    }
     gameObject().tag = "generator";
     outline = GetComponent<engine::Outline>();
     if (outline) outline->SetEnabled(false);
@@ -114,10 +116,7 @@ void GeneratorInteraction::OnGeneratorRepaired() {
     isRepaired = true;
     FinalScene* finalScene = FinalScene::Instance.get();
     if (!finalScene) return ReportMissing(*this, "no FinalScene to start the ending");
-    if (finalScene->fadeConvas) finalScene->fadeConvas->SetActive(true);
-    if (finalScene->cameraPlayer) finalScene->cameraPlayer->SetActive(false);
-    if (finalScene->myAnim) finalScene->myAnim->SetBool("isFinal", true);
-    if (finalScene->playerCutScene) finalScene->playerCutScene->SetActive(true);
+    finalScene->Begin();
     engine::Log::Info("Get final scene animate");
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/OrderedMap.h"
 #include "engine/render/Outline.h"
+#include "game/facility/GeneratorSlots.h"
 #include "game/items/ItemType.h"
 #include "game/items/UseTargets.h"
 
@@ -14,7 +15,9 @@ class InteractiveGeneratorItem;
 
 // The generator the player repairs by inserting the parts it needs into its slots. Repairing
 // it starts the final cut-scene.
-class GeneratorInteraction : public engine::Component, public GeneratorTarget {
+class GeneratorInteraction : public engine::Component,
+                             public GeneratorTarget,
+                             public GeneratorSlots {
     FACILITY_COMPONENT(GeneratorInteraction, engine::Component)
 
 public:
@@ -39,10 +42,13 @@ public:
         const engine::OrderedMap<std::string, bool>& interactiveItems);
     // Switches the highlight the player sees while looking at the generator.
     void SetActiveOutline(bool activate) override;
+    const std::vector<engine::Ref<InteractiveGeneratorItem>>& Slots() const override {
+        return InteractiveItems;
+    }
 
 private:
-    // Becomes Instance unless a live generator already is, tags its object "generator",
-    // switches its outline off and collects its slots.
+    // Becomes Instance (and the published GeneratorSlots) unless a live generator already is,
+    // tags its object "generator", switches its outline off and collects its slots.
     void Awake() override;
     // Starts the final cut-scene; called once, by the interaction that fills the last slot.
     void OnGeneratorRepaired();

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Register.h"
 #include "game/story/AudioManager2.h"
+#include "game/story/PlayedSounds.h"
 
 namespace {
 
@@ -17,11 +18,11 @@ void Play(const crane& owner, const char* sound) {
 }  // namespace
 
 void crane::Crane1() {
-    Play(*this, "kran1");
+    Play(*this, PlayedSound("kran1"));
 }
 
 void crane::Crane2() {
-    Play(*this, "kran2");
+    Play(*this, PlayedSound("kran2"));
 }
 
 void crane::Reflect(engine::Reflector<crane>& r) {

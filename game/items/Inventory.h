@@ -11,6 +11,7 @@
 #include "engine/OrderedMap.h"
 #include "game/items/InventoryItem.h"
 #include "game/items/InventoryItemObject.h"
+#include "game/items/ItemHolder.h"
 #include "game/items/ItemType.h"
 #include "game/items/UseTargets.h"
 
@@ -27,7 +28,7 @@ class QuestItem;
 // 3 units ahead from the player's camera and selects the quest item, generator, door lock or
 // crane console there; the use action (the pick-up button, or E while not paused) then picks up,
 // feeds the generator or tries the lock, and reports the outcome as a localized notification.
-class Inventory : public engine::Component {
+class Inventory : public engine::Component, public ItemHolder {
     FACILITY_COMPONENT(Inventory, engine::Component)
 
 public:
@@ -58,7 +59,7 @@ public:
     SelectedTarget<CraneConsoleTarget> computerForCrane;
     // The use action picks up only below this count.
     int32_t inventioryMaxSize = 6;
-    // Icons by kind, for items rebuilt from a save.
+    // Icons by kind, handed to items rebuilt from a save.
     std::shared_ptr<engine::Sprite> Energy;
     std::shared_ptr<engine::Sprite> SmallGear;
     std::shared_ptr<engine::Sprite> BigGear;
@@ -72,7 +73,7 @@ public:
     static constexpr float kLookDistance = 3.0f;
 
     // Appends the item (no size check) and tells the onItemAdded listeners.
-    void AddItem(std::shared_ptr<InventoryItem> item);
+    void AddItem(std::shared_ptr<InventoryItem> item) override;
     // Shows the inventory window if it is not visible in the scene, hides it otherwise.
     void SetActiveInventoryWindow();
     // The use action: picks up the selected quest item (or reports a full inventory), then

@@ -1,9 +1,8 @@
 #include "game/items/InventoryItem.h"
 
-#include <stdexcept>
+#include <utility>
 
 #include "engine/Register.h"
-#include "game/items/Inventory.h"
 #include "game/items/ItemTypeNames.h"
 
 void InventoryItem::Reflect(engine::Reflector<InventoryItem>& r) {
@@ -12,14 +11,8 @@ void InventoryItem::Reflect(engine::Reflector<InventoryItem>& r) {
         .Field("ItemType", &InventoryItem::ItemType);
 }
 
-InventoryItem::InventoryItem(const InventoryItemObject& saved)
-    : Name(saved.Name), ItemType(saved.ItemType) {
-    Inventory* inventory = Inventory::Instance.get();
-    if (!inventory)
-        throw std::logic_error("item \"" + Name +
-                               "\" cannot be rebuilt: the scene has no Inventory");
-    Icon = inventory->GetSpriteByType(ItemType);
-}
+InventoryItem::InventoryItem(const InventoryItemObject& saved, std::shared_ptr<engine::Sprite> icon)
+    : Name(saved.Name), Icon(std::move(icon)), ItemType(saved.ItemType) {}
 
 InventoryItemObject::InventoryItemObject(const InventoryItem& item)
     : Name(item.Name), ItemType(item.ItemType) {}

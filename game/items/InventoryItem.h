@@ -17,10 +17,9 @@ struct InventoryItem {
     ::ItemType ItemType{};
 
     InventoryItem() = default;
-    // Rebuilds a saved item: its name and kind, and the icon the scene's inventory gives that
-    // kind. Throws NotImplementedException for a kind without an icon (FreeDoorAccess,
-    // Generator, 0 or any other value), std::logic_error when the scene has no inventory.
-    explicit InventoryItem(const InventoryItemObject& saved);
+    // Rebuilds a saved item: its name and kind, and `icon`, the one the inventory gives that
+    // kind (Inventory::GetSpriteByType), not the definition's own.
+    InventoryItem(const InventoryItemObject& saved, std::shared_ptr<engine::Sprite> icon);
 
     static void Reflect(engine::Reflector<InventoryItem>& reflector);
 };

@@ -17,3 +17,29 @@ enum class ItemType : int32_t {
     FreeDoorAccess = 10,
     Generator = 11,
 };
+
+// The parts the generator's slots take, in kind order.
+inline constexpr ItemType kGeneratorParts[] = {ItemType::Energy,      ItemType::SmallGear,
+                                               ItemType::BigGear,     ItemType::Belt,
+                                               ItemType::Motherboard, ItemType::BranchPipe};
+// The cards that doors and the crane console ask for, level 1 first.
+inline constexpr ItemType kAccessCards[] = {ItemType::AccessCardLevel1, ItemType::AccessCardLevel2,
+                                            ItemType::AccessCardLevel3};
+
+constexpr bool IsGeneratorPart(ItemType type) {
+    for (const ItemType part : kGeneratorParts)
+        if (part == type) return true;
+    return false;
+}
+
+constexpr bool IsAccessCard(ItemType type) {
+    for (const ItemType card : kAccessCards)
+        if (card == type) return true;
+    return false;
+}
+
+// What a player can carry: a part or a card. The inventory has an icon for these kinds alone,
+// so an item of any other kind cannot be rebuilt from a save.
+constexpr bool CanBeCarried(ItemType type) {
+    return IsGeneratorPart(type) || IsAccessCard(type);
+}

@@ -3,8 +3,9 @@
 #include "engine/Log.h"
 #include "engine/render/Outline.h"
 #include "engine/Register.h"
-#include "game/items/Inventory.h"
+#include "game/items/ItemHolder.h"
 #include "game/story/AudioManager2.h"
+#include "game/story/PlayedSounds.h"
 
 void QuestItem::Reflect(engine::Reflector<QuestItem>& r) {
     r.Field("item", &QuestItem::item)
@@ -21,14 +22,14 @@ void QuestItem::Start() {
     if (outline) outline->SetEnabled(false);
 }
 
-bool QuestItem::PickUp(Inventory& inventory) {
+bool QuestItem::PickUp(ItemHolder& inventory) {
     if (!item) {
         // Nothing to give: leave the object in the level rather than carry an empty item.
         engine::Log::Error("QuestItem on \"" + gameObject().Path() + "\" has no item to pick up");
         return false;
     }
     inventory.AddItem(item);
-    if (AudioManager2* audio = AudioManager2::Instance.get()) audio->Play("pickup");
+    if (AudioManager2* audio = AudioManager2::Instance.get()) audio->Play(PlayedSound("pickup"));
     gameObject().SetActive(false);
     return true;
 }

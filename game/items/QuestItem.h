@@ -10,7 +10,7 @@ namespace engine {
 class Outline;
 }
 
-class Inventory;
+class ItemHolder;
 
 // A collectable object in the level: a look-ray target (tag "questItem") with a highlight that
 // shows while the player aims at it. Its object's name is its identity in the save file.
@@ -26,7 +26,7 @@ public:
     // Adds `item` to the inventory (the caller checks the size limit), plays "pickup" and
     // hides this object for the rest of the scene. False, with an error logged, when there is
     // no item to give: nothing is picked up then.
-    bool PickUp(Inventory& inventory);
+    bool PickUp(ItemHolder& inventory);
     void SetActiveOutline(bool activate);
     // The item's display name, for the pick-up notification.
     std::string ToString() const;

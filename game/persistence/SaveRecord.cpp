@@ -37,9 +37,7 @@ SaveData SaveRecord::ToSaveData() && {
 }
 
 bool SaveAcceptance::IsCarriedKind(ItemType type) {
-    const auto value = static_cast<int32_t>(type);
-    return value >= static_cast<int32_t>(ItemType::Energy) &&
-           value <= static_cast<int32_t>(ItemType::AccessCardLevel3);
+    return CanBeCarried(type);
 }
 
 std::string SaveAcceptance::WhyLevelRefuses(const SaveData& record) {

@@ -4,6 +4,7 @@
 #include "engine/Register.h"
 #include "engine/Runtime.h"
 #include "engine/audio/AudioSource.h"
+#include "game/story/PlayedSounds.h"
 
 engine::Ref<AudioManager2> AudioManager2::Instance;
 
@@ -34,7 +35,7 @@ void AudioManager2::Awake() {
 }
 
 void AudioManager2::Start() {
-    if (Instance) Instance->Play("bg_music_1");
+    if (Instance) Instance->Play(PlayedSound("bg_music_1"));
 }
 
 Sound* AudioManager2::Find(const std::string& name) {

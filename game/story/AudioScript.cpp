@@ -10,6 +10,7 @@
 #include "game/localization/LocalizationManager.h"
 #include "game/persistence/Saves.h"
 #include "game/story/AudioManager2.h"
+#include "game/story/PlayedSounds.h"
 
 engine::Ref<AudioScript> AudioScript::Instance;
 
@@ -56,7 +57,7 @@ void AudioScript::Start() {
     Stop(message);
     Stop(message_english);
     DisarmZone();
-    PlayNamed("bg_music_2");
+    PlayNamed(PlayedSound("bg_music_2"));
 }
 
 void AudioScript::PlayMessageAlarm() {
@@ -84,7 +85,7 @@ void AudioScript::OnTriggerEnter(engine::Collider& other) {
     if (other.tag() != "Player") return;
     StopMessageAlarm();
     DisarmZone();
-    PlayNamed("bg_music_2");
+    PlayNamed(PlayedSound("bg_music_2"));
     if (!Saves::Instanse) {
         engine::Log::Error("AudioScript on \"" + gameObject().Path() +
                            "\": no Saves in the scene; the opening is not marked as heard");

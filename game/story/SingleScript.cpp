@@ -5,6 +5,7 @@
 #include "engine/Register.h"
 #include "game/persistence/Saves.h"
 #include "game/story/AudioManager2.h"
+#include "game/story/PlayedSounds.h"
 
 void SingleScript::Reflect(engine::Reflector<SingleScript>& r) {
     r.Method("OnScript", &SingleScript::OnScript);
@@ -18,7 +19,7 @@ void SingleScript::OnScript() {
     }
     if (!Saves::Instanse->saveData.isFirstStart) return;
     if (AudioManager2::Instance)
-        AudioManager2::Instance->Play("open_door");
+        AudioManager2::Instance->Play(PlayedSound("open_door"));
     else
         engine::Log::Error("SingleScript on \"" + gameObject().Path() +
                            "\": no AudioManager2 to play \"open_door\"");

@@ -8,6 +8,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/physics/Collider.h"
 #include "game/story/AudioManager2.h"
+#include "game/story/PlayedSounds.h"
 
 void TriggersScript::Reflect(engine::Reflector<TriggersScript>& r) {
     r.Field("monster1", &TriggersScript::monster1)
@@ -21,10 +22,10 @@ void TriggersScript::OnTriggerEnter(engine::Collider& other) {
     engine::Log::Info(tag);
     const bool player = tag == "Player";
     if (player && CompareTag("monster_1_trigger")) {
-        if (StartRunning(monster1, "monster1", "scary_moment_1")) Destroy();
+        if (StartRunning(monster1, "monster1", PlayedSound("scary_moment_1"))) Destroy();
     }
     if (player && CompareTag("monster_2_trigger")) {
-        if (StartRunning(monster2, "monster2", "scary_moment_2")) Destroy();
+        if (StartRunning(monster2, "monster2", PlayedSound("scary_moment_2"))) Destroy();
     }
     if (tag == "Monster_1") RemoveWith(monster1, "monster1");
     if (tag == "Monster_2") {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/story/PlayedSounds.h"
 #include "tests/support/Bombs.h"
 
 namespace {
@@ -211,6 +212,26 @@ TEST(ContentCheck, APictureOverTheBudgetIsReported) {
     EXPECT_EQ(run.output.find("fine.png"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("odd.png: 100"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("1 scenes checked, 3 problems"), std::string::npos) << run.output;
+}
+
+// The names asked of the registry are the ones the code plays through (PlayedSound): each of
+// them that the content lacks is named, and none that it holds.
+TEST(ContentCheck, EverySoundTheCodePlaysIsAskedOfTheRegistry) {
+    const auto root = std::filesystem::temp_directory_path() / "sound-content";
+    std::filesystem::create_directories(root / "scenes");
+    std::filesystem::remove(root / "sounds");
+    std::filesystem::create_directory_symlink(std::filesystem::path(FACILITY_CONTENT) / "sounds",
+                                              root / "sounds");
+    std::ofstream(root / "build.json") << R"({"scenes": ["Sounds"]})";
+    std::ofstream(root / "scenes/Sounds.json") << R"({"objects": [{"name": "Sounds", "components": [
+        {"type": "AudioManager2", "sounds": [{"name": "pickup", "clip": "sounds/pickup.wav"}]}]}]})";
+    const CheckRun run = Check(root);
+    EXPECT_NE(run.status, 0);
+    for (const std::string_view played : kPlayedSounds) {
+        const std::string line = "the sound registry has no \"" + std::string(played) + "\"";
+        EXPECT_EQ(run.output.find(line) != std::string::npos, played != "pickup") << line << "\n"
+                                                                                  << run.output;
+    }
 }
 
 // A component type no library registered stops the game at start-up, named with its file,

@@ -90,7 +90,8 @@ void GameSaveLevel::LoadInventory(const SaveData& record) {
     if (Inventory* inventory = Inventory::Instance.get()) {
         for (const InventoryItemObject& saved : record.InventoryItems) {
             try {
-                inventory->AddItem(std::make_shared<InventoryItem>(saved));
+                inventory->AddItem(std::make_shared<InventoryItem>(
+                    saved, inventory->GetSpriteByType(saved.ItemType)));
             } catch (const std::exception& e) {
                 engine::Log::Error("Saves: item \"" + saved.Name + "\" not restored: " + e.what());
             }

@@ -8,6 +8,7 @@
 #include "engine/Runtime.h"
 #include "game/persistence/Saves.h"
 #include "game/story/AudioManager2.h"
+#include "game/story/PlayedSounds.h"
 
 engine::Ref<FinalScene> FinalScene::Instance;
 
@@ -21,6 +22,13 @@ void SetActive(const engine::Ref<engine::GameObject>& object, bool value) {
 
 void FinalScene::Awake() {
     Instance = this;
+}
+
+void FinalScene::Begin() {
+    SetActive(fadeConvas, true);
+    SetActive(cameraPlayer, false);
+    if (myAnim) myAnim->SetBool("isFinal", true);
+    SetActive(playerCutScene, true);
 }
 
 void FinalScene::Update() {
@@ -52,43 +60,43 @@ void FinalScene::OnMonster3() {
 }
 // The first and third monsters scream with each other's voices.
 void FinalScene::OnMonster1Scream() {
-    Play("scream_3");
+    Play(PlayedSound("scream_3"));
 }
 void FinalScene::OnMonster2Scream() {
-    Play("scream_2");
+    Play(PlayedSound("scream_2"));
 }
 void FinalScene::OnMonster3Scream() {
-    Play("scream_1");
+    Play(PlayedSound("scream_1"));
 }
 void FinalScene::ScramM1() {
-    Play("scream_1");
+    Play(PlayedSound("scream_1"));
 }
 void FinalScene::ScramM2() {
-    Play("scream_2");
+    Play(PlayedSound("scream_2"));
 }
 void FinalScene::ScramM3() {
-    Play("scream_3");
+    Play(PlayedSound("scream_3"));
 }
 
 void FinalScene::OnFinal() {
-    Play("final");
-    Stop("bg_music_1");
-    Stop("bg_music_2");
+    Play(PlayedSound("final"));
+    Stop(PlayedSound("bg_music_1"));
+    Stop(PlayedSound("bg_music_2"));
 }
 
 void FinalScene::OnScaryMoment1() {
-    Play("scary_moment_1");
+    Play(PlayedSound("scary_moment_1"));
 }
 void FinalScene::OnScaryMoment2() {
-    Play("scary_moment_2");
+    Play(PlayedSound("scary_moment_2"));
 }
 void FinalScene::OpenDoor() {
-    Play("open_door");
+    Play(PlayedSound("open_door"));
 }
 
 void FinalScene::OrdaOn() {
     SetActive(ordaAttack, true);
-    Play("vopl");
+    Play(PlayedSound("vopl"));
 }
 
 void FinalScene::FinalMonster() {

@@ -28,6 +28,10 @@ public:
     // Its bool "isFinal" starts the cut-scene animation.
     engine::Ref<engine::Animator> myAnim;
 
+    // Starts the cut-scene, all in this frame: shows the fade canvas, hides the player's
+    // camera, sets "isFinal" and shows the cut-scene rig. Unset objects are skipped.
+    void Begin();
+
     // Cues, called by the cut-scene's animation events.
     void OnMonster1();
     void OnMonster2();

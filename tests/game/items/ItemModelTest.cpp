@@ -60,7 +60,8 @@ TEST_F(ItemModel, IconTableHasOneSpritePerHeldKindAndNothingForTheOthers) {
 
 TEST_F(ItemModel, SavedRecordsRebuildWithTheTableIconOrFailForKindsWithoutOne) {
     Load("");
-    const InventoryItem card(InventoryItemObject{"Card from save", ItemType::AccessCardLevel3});
+    const InventoryItem card(InventoryItemObject{"Card from save", ItemType::AccessCardLevel3},
+                             inventory().GetSpriteByType(ItemType::AccessCardLevel3));
     EXPECT_EQ(card.Name, "Card from save");
     EXPECT_EQ(card.ItemType, ItemType::AccessCardLevel3);
     ASSERT_TRUE(card.Icon);
@@ -69,7 +70,9 @@ TEST_F(ItemModel, SavedRecordsRebuildWithTheTableIconOrFailForKindsWithoutOne) {
 
     for (ItemType kind : {ItemType::Generator, ItemType::FreeDoorAccess, ItemType{}}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        EXPECT_THROW(InventoryItem(InventoryItemObject{"x", kind}), NotImplementedException);
+        EXPECT_THROW(
+            InventoryItem(InventoryItemObject{"x", kind}, inventory().GetSpriteByType(kind)),
+            NotImplementedException);
     }
 }
 
@@ -94,7 +97,8 @@ TEST_F(ItemModel, ConvertedListCopiesEveryHeldItemInOrderAndRestoresSeparateReco
     inventory().SmallGear = std::make_shared<engine::Sprite>("table-gear", "");
     std::vector<std::shared_ptr<InventoryItem>> restored;
     for (const InventoryItemObject& record : saved)
-        restored.push_back(std::make_shared<InventoryItem>(record));
+        restored.push_back(
+            std::make_shared<InventoryItem>(record, inventory().GetSpriteByType(record.ItemType)));
     EXPECT_NE(restored[0], restored[2]);
     EXPECT_EQ(restored[0]->Name, restored[2]->Name);
     EXPECT_EQ(restored[2]->Icon, inventory().SmallGear);

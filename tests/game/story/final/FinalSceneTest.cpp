@@ -37,6 +37,26 @@ TEST(FinalScene, TheGeneratorStartsItInOneFrame) {
     EXPECT_TRUE(AnimatorBool(level, "Final", "isFinal"));
 }
 
+// What the generator's repair asks of the ending; a scene that sets none of its objects
+// still begins.
+TEST(FinalScene, BeginSwitchesToTheCutSceneItself) {
+    {
+        engine::testing::World bare;
+        ASSERT_TRUE(bare.LoadScene(
+            R"({"objects": [{"name": "F", "components": [{"type": "FinalScene"}]}]})"));
+        FinalScene::Instance->Begin();
+        EXPECT_TRUE(bare.log().Texts(engine::LogLevel::Error).empty());
+    }
+    FacilityLevel level;
+    level.Load();
+    FinalScene::Instance->Begin();
+    EXPECT_FALSE(Active(level, "Camera"));
+    EXPECT_TRUE(Active(level, "CutScene"));
+    EXPECT_TRUE(Active(level, "Fade"));
+    EXPECT_TRUE(AnimatorBool(level, "Final", "isFinal"));
+    EXPECT_FALSE(GeneratorInteraction::Instance->isRepaired) << "only a repair marks the generator";
+}
+
 TEST(FinalScene, ReleasingVOnlyStartsTheAnimation) {
     FacilityLevel level;
     level.Load();
