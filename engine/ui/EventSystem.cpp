@@ -10,7 +10,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/UiGeometry.h"
 
 namespace engine {
@@ -106,11 +105,10 @@ void EventSystem::WorkSelectedWithKeys() {
         Deliver<IPointerClickHandler>(object, "OnPointerClick",
                                       [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
     }
-    Slider* slider = object->GetComponent<Slider>();
-    if (!stepped || !slider || !slider->IsInteractable()) return;
-    const float step = slider->wholeNumbers ? 1.0f : (slider->maxValue - slider->minValue) * 0.1f;
-    Guard::Call(*slider, "SetValue",
-                [&] { slider->SetValue(slider->value() + (horizontal > 0 ? step : -step)); });
+    if (!stepped) return;
+    AxisEventData data;
+    data.moveDir = horizontal > 0 ? MoveDirection::Right : MoveDirection::Left;
+    Deliver<IMoveHandler>(object, "OnMove", [&](IMoveHandler& h) { h.OnMove(data); });
 }
 
 void EventSystem::ProcessPointerEvent(const PointerEvent& event) {

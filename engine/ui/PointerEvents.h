@@ -62,4 +62,20 @@ public:
     virtual void OnEndDrag(const PointerEventData& eventData) = 0;
 };
 
+enum class MoveDirection { Left, Right };
+
+// One step of the navigation keys: the horizontal axis pressed, or switched straight to the
+// other side (held, it steps once).
+struct AxisEventData {
+    MoveDirection moveDir = MoveDirection::Right;
+};
+
+// Sent to the selected object's components (not its parents') on each step: a slider moves its
+// value.
+class IMoveHandler {
+public:
+    virtual ~IMoveHandler() = default;
+    virtual void OnMove(const AxisEventData& eventData) = 0;
+};
+
 }  // namespace engine

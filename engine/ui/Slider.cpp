@@ -122,6 +122,12 @@ void Slider::OnDrag(const PointerEventData& eventData) {
     if (IsInteractable()) SetFromPointer(eventData);
 }
 
+void Slider::OnMove(const AxisEventData& eventData) {
+    if (!IsInteractable()) return;
+    const float step = wholeNumbers ? 1.0f : (maxValue - minValue) * 0.1f;
+    SetValue(value() + (eventData.moveDir == MoveDirection::Right ? step : -step));
+}
+
 FACILITY_REGISTER(Slider)
 
 }  // namespace engine

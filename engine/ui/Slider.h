@@ -12,7 +12,7 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 
 // A bar with a value between minValue and maxValue. Pressing or dragging along it sets the
 // value; the fill grows and the handle moves to show it.
-class Slider : public Selectable, public IDragHandler {
+class Slider : public Selectable, public IDragHandler, public IMoveHandler {
     FACILITY_COMPONENT(Slider, Selectable)
 
 public:
@@ -36,6 +36,8 @@ public:
     void OnPointerDown(const PointerEventData& eventData) override;
     void OnDrag(const PointerEventData& eventData) override;
     bool UsesDragThreshold() const override { return false; }
+    // A tenth of the range per step, or one when whole numbers.
+    void OnMove(const AxisEventData& eventData) override;
 
 private:
     void OnEnable() override;

@@ -58,6 +58,20 @@ void PointerProbe::Reflect(Reflector<PointerProbe>& r) {
 }
 FACILITY_REGISTER_IN_PROGRAM(PointerProbe)
 
+// Writes down each navigation step it is sent: R or L.
+class MoveProbe : public Component, public IMoveHandler {
+    FACILITY_COMPONENT(MoveProbe, Component)
+
+public:
+    std::string moves;
+    void OnMove(const AxisEventData& e) override {
+        moves += e.moveDir == MoveDirection::Right ? 'R' : 'L';
+    }
+};
+
+void MoveProbe::Reflect(Reflector<MoveProbe>&) {}
+FACILITY_REGISTER_IN_PROGRAM(MoveProbe)
+
 namespace {
 
 // A 800 × 600 reference canvas on a 1600 × 1200 screen: every canvas unit is two pixels.
@@ -403,6 +417,25 @@ TEST_F(Widgets, KeysWorkTheSelectedWidget) {
     world.Step(2);
     EXPECT_TRUE(toggle.isOn());
     EXPECT_FLOAT_EQ(slider.value(), 0.5f);
+}
+
+TEST_F(Widgets, KeyStepsReachAnyMoveHandlerOnTheSelectedObject) {
+    GameObject& stepper = GameObject::Create("Stepper");
+    MoveProbe& probe = stepper.AddComponent<MoveProbe>();
+    EventSystem::current().SetSelectedGameObject(&stepper);
+    world.input().Hold(KeyCode::D);
+    world.Step(3);
+    world.input().Release(KeyCode::D);
+    world.input().Hold(KeyCode::A);
+    world.Step();
+    world.input().Release(KeyCode::A);
+    world.Step();
+    EXPECT_EQ(probe.moves, "RL");
+
+    probe.SetEnabled(false);  // a disabled handler hears nothing
+    world.input().Hold(KeyCode::D);
+    world.Step();
+    EXPECT_EQ(probe.moves, "RL");
 }
 
 namespace {
