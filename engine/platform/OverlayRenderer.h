@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "engine/platform/DrawList.h"
+#include "engine/platform/OverlayBatches.h"
 
 namespace engine {
 
 class GlProgram;
 class GpuCache;
 
-// Draws the 2D layer: coloured and textured quads and text, in order, batched while the
-// texture and clip stay the same.
+// Draws the 2D layer: coloured and textured quads and text, in as few draws as their pictures
+// and clips allow (BatchOverlay), with one upload of the frame's vertices.
 class OverlayRenderer {
 public:
     // Nullptr and `error` when the program does not build.
@@ -26,24 +27,14 @@ public:
     int Draw(const OverlayDraw& overlay, glm::ivec2 drawableSize);
 
 private:
-    struct Vertex {
-        float x, y, u, v;
-        float r, g, b, a;
-    };
     explicit OverlayRenderer(GpuCache& cache);
-    void AddQuad(const ScreenRect& rect, const glm::vec4& uv, const glm::vec4& color);
-    void Switch(unsigned texture, const std::optional<ScreenRect>& clip);
-    void Flush();
+    void SetClip(const std::optional<ScreenRect>& clip, glm::ivec2 screen) const;
 
     GpuCache& cache;
     std::unique_ptr<GlProgram> program;
     unsigned vao = 0;
     unsigned vbo = 0;
-    std::vector<Vertex> vertices;
-    unsigned currentTexture = 0;
-    std::optional<ScreenRect> currentClip;
-    glm::ivec2 screen{0, 0};
-    int drawCalls = 0;
+    std::vector<OverlayVertex> vertices;  // the frame's, kept to reuse its storage
 };
 
 }  // namespace engine

@@ -1,0 +1,111 @@
+#include "engine/platform/OverlayBatches.h"
+
+#include <algorithm>
+
+#include "engine/platform/Font.h"
+
+namespace engine {
+
+namespace {
+
+bool SameClip(const std::optional<ScreenRect>& a, const std::optional<ScreenRect>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return true;
+    return a->x == b->x && a->y == b->y && a->width == b->width && a->height == b->height;
+}
+
+// Rectangles that touch count as overlapping: whether their shared edge's pixels go to one
+// or the other is the rasteriser's affair.
+bool Overlap(const ScreenRect& a, const ScreenRect& b) {
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height &&
+           b.y <= a.y + a.height;
+}
+
+ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
+    const float left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+    const float right = std::max(a.x + a.width, b.x + b.width);
+    const float bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+void AddQuad(std::vector<OverlayVertex>& out, const ScreenRect& r, const glm::vec4& uv,
+             const glm::vec4& c) {
+    const OverlayVertex a{r.x, r.y, uv.x, uv.y, c.r, c.g, c.b, c.a};
+    const OverlayVertex b{r.x + r.width, r.y, uv.z, uv.y, c.r, c.g, c.b, c.a};
+    const OverlayVertex d{r.x + r.width, r.y + r.height, uv.z, uv.w, c.r, c.g, c.b, c.a};
+    const OverlayVertex e{r.x, r.y + r.height, uv.x, uv.w, c.r, c.g, c.b, c.a};
+    out.insert(out.end(), {a, b, d, a, d, e});
+}
+
+// One item's quads before they find their draw.
+struct Piece {
+    std::shared_ptr<const Bitmap> texture;
+    std::optional<ScreenRect> clip;
+    std::vector<OverlayVertex> vertices;
+    ScreenRect bounds;
+};
+
+// The draw the piece may join: the latest with its picture and clip, unless something drawn
+// since overlaps it; nullptr for a new draw at the end.
+OverlayBatch* Joinable(std::vector<OverlayBatch>& batches, const Piece& piece) {
+    for (auto batch = batches.rbegin(); batch != batches.rend(); ++batch) {
+        if (batch->texture == piece.texture && SameClip(batch->clip, piece.clip)) return &*batch;
+        for (const ScreenRect& drawn : batch->covers)
+            if (Overlap(drawn, piece.bounds)) return nullptr;
+    }
+    return nullptr;
+}
+
+void Place(std::vector<OverlayBatch>& batches, Piece piece) {
+    OverlayBatch* batch = Joinable(batches, piece);
+    if (!batch) {
+        batch = &batches.emplace_back();
+        batch->texture = piece.texture;
+        batch->clip = piece.clip;
+    }
+    batch->vertices.insert(batch->vertices.end(), piece.vertices.begin(), piece.vertices.end());
+    batch->covers.push_back(piece.bounds);
+}
+
+}  // namespace
+
+std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay) {
+    std::vector<OverlayBatch> batches;
+    const std::shared_ptr<const Font> plainFont = Font::Default();
+    const std::optional<glm::vec2>& solid = plainFont->SolidUv();
+    for (const OverlayDraw::Item& item : overlay.order) {
+        Piece piece;
+        if (item.kind == OverlayDraw::Item::Kind::Quad) {
+            const QuadDraw& quad = overlay.quads[item.index];
+            if (quad.color.a <= 0) continue;
+            glm::vec4 uv = quad.uv;
+            piece.texture = quad.texture;
+            if (!quad.texture) {
+                uv = solid ? glm::vec4(solid->x, solid->y, solid->x, solid->y)
+                           : glm::vec4(0, 0, 1, 1);
+                if (solid) piece.texture = plainFont->Atlas();
+            }
+            piece.clip = quad.clip;
+            piece.bounds = quad.rect;
+            AddQuad(piece.vertices, quad.rect, uv, quad.color);
+        } else {
+            const TextDraw& text = overlay.texts[item.index];
+            if (text.color.a <= 0 || text.text.empty()) continue;
+            const std::shared_ptr<const Font> font = text.font ? text.font : plainFont;
+            piece.texture = font->Atlas();
+            piece.clip = text.clip;
+            bool first = true;
+            for (const Font::GlyphQuad& glyph :
+                 font->Layout(text.text, text.fontSize, text.rect, text.alignment, text.wrap)) {
+                AddQuad(piece.vertices, glyph.rect, glyph.uv, text.color);
+                piece.bounds = first ? glyph.rect : Union(piece.bounds, glyph.rect);
+                first = false;
+            }
+            if (first) continue;
+        }
+        Place(batches, std::move(piece));
+    }
+    return batches;
+}
+
+}  // namespace engine
