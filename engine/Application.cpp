@@ -42,13 +42,17 @@ void Application::SetLanguageOverride(std::optional<std::string> languageCode) {
     TheSettings().language = std::move(languageCode);
 }
 
+std::string Application::name() {
+    return Runtime::Exists() ? Runtime::Current().options().name : RuntimeOptions{}.name;
+}
+
 std::string Application::persistentDataPath() {
     std::filesystem::path folder;
     {
         std::lock_guard lock(TheSettings().mutex);
         folder = TheSettings().dataDirectory;
     }
-    if (folder.empty()) folder = HomeFolder("XDG_DATA_HOME", ".local/share") / "facility";
+    if (folder.empty()) folder = HomeFolder("XDG_DATA_HOME", ".local/share") / name();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
@@ -59,7 +63,7 @@ std::string Application::persistentDataPath() {
 }
 
 std::filesystem::path Application::configPath() {
-    return HomeFolder("XDG_CONFIG_HOME", ".config") / "facility";
+    return HomeFolder("XDG_CONFIG_HOME", ".config") / name();
 }
 
 SystemLanguage Application::LanguageFromLocale(std::string_view locale) {

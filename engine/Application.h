@@ -26,10 +26,12 @@ public:
     static void SetDataDirectory(std::filesystem::path folder);
     static void SetLanguageOverride(std::optional<std::string> languageCode);
 
-    // The folder for the player's saves: --data-dir, else $XDG_DATA_HOME/facility, else
-    // ~/.local/share/facility. Created on first use; no trailing separator.
+    // The program's name the running runtime was given (RuntimeOptions::name).
+    static std::string name();
+    // The folder for the player's saves: --data-dir, else $XDG_DATA_HOME/<name>, else
+    // ~/.local/share/<name>. Created on first use; no trailing separator.
     static std::string persistentDataPath();
-    // The folder for preferences: $XDG_CONFIG_HOME/facility, else ~/.config/facility.
+    // The folder for preferences: $XDG_CONFIG_HOME/<name>, else ~/.config/<name>.
     static std::filesystem::path configPath();
     // From --lang, else the POSIX locale (LC_ALL, LC_MESSAGES, LANG).
     static SystemLanguage systemLanguage();

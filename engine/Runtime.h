@@ -68,6 +68,9 @@ struct TimeState {
 struct RuntimeOptions {
     std::filesystem::path contentRoot;  // holds build.json, scenes/, templates/, …
     std::vector<std::string> switches;  // debugging switches from the command line ("debug-ai")
+    // The program's name, as the player's folders and files carry it: its saves' and
+    // preferences' folders (see Application) and its screenshots.
+    std::string name = "unnamed";
 };
 
 // The one running game: scenes, the frame loop, time, input, routines and services.

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     }
 
     RegisterTypes();
-    engine::RuntimeOptions runtimeOptions{line.content, {}};
+    engine::RuntimeOptions runtimeOptions{line.content, {}, "facility"};
     if (line.debugAi) runtimeOptions.switches.push_back("debug-ai");
     engine::Runtime runtime(runtimeOptions);
     const AdNetwork ads(line);
@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
     options.frames = line.frames;
     options.fpsReport = line.fpsReport;
     options.window.gles = line.gles;
+    options.window.title = "Facility";
     // Pictures and scripted runs want the same frames every run, however fast it draws.
     options.fixedFrameTime = line.screenshot || line.script;
     if (line.screenshot) options.screenshotPath = *line.screenshot;

@@ -9,7 +9,7 @@ struct SDL_Window;
 namespace engine {
 
 struct WindowSettings {
-    std::string title = "Facility";
+    std::string title;  // empty: the program's name
     int width = 1280;
     int height = 720;
     bool fullscreen = false;

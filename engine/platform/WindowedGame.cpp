@@ -37,6 +37,7 @@ std::unique_ptr<WindowedGame> WindowedGame::Open(Runtime& runtime, const Windowe
     WindowSettings settings = options.window;
     settings.fullscreen = settings.fullscreen || options.fullscreen;
     if (options.fpsReport) settings.vsync = false;
+    if (settings.title.empty()) settings.title = runtime.options().name;
     game->win = Window::Open(settings, error);
     if (!game->win) return nullptr;
     game->gpu = Renderer::Create(error);
@@ -74,7 +75,8 @@ std::filesystem::path WindowedGame::DefaultScreenshotPath() const {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
     return std::filesystem::path(Application::persistentDataPath()) / "screenshots" /
-           ("facility-" + std::string(stamp) + "-" + std::to_string(framesRun) + ".png");
+           (runtime.options().name + "-" + std::string(stamp) + "-" + std::to_string(framesRun) +
+            ".png");
 }
 
 void WindowedGame::RequestScreenshot(std::filesystem::path file) {

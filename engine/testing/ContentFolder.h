@@ -15,7 +15,7 @@ public:
     ContentFolder() {
         std::random_device seed;
         root =
-            std::filesystem::temp_directory_path() / ("facility-content-" + std::to_string(seed()));
+            std::filesystem::temp_directory_path() / ("engine-content-" + std::to_string(seed()));
         std::filesystem::create_directories(root);
     }
     ~ContentFolder() {

@@ -22,7 +22,7 @@ static std::filesystem::path MakeScratch() {
     std::random_device seed;
     const auto base = std::filesystem::temp_directory_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto folder = base / ("facility-test-" + std::to_string(seed()));
+        auto folder = base / ("engine-test-" + std::to_string(seed()));
         if (std::filesystem::create_directory(folder)) return folder;
     }
     throw std::runtime_error("cannot create a scratch folder in " + base.string());

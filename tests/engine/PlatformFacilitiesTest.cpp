@@ -2,12 +2,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "engine/Application.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
+#include "engine/Runtime.h"
 #include "engine/SystemTimer.h"
+#include "engine/testing/ContentFolder.h"
 #include "engine/testing/Testing.h"
 
 using engine::Application;
@@ -34,6 +39,30 @@ TEST(Platform, DataFolderIsCreatedAndHasNoTrailingSeparator) {
     EXPECT_NE(path.back(), '/');
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(path + "/zero1.dat", (world.scratch() / "deep" / "saves" / "zero1.dat").string());
+}
+
+// Sets an environment variable for one scope and puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* variable, const std::string& value) : variable(variable) {
+        if (const char* old = std::getenv(variable)) previous = old;
+        setenv(variable, value.c_str(), 1);
+    }
+    ~ScopedVariable() { previous ? setenv(variable, previous->c_str(), 1) : unsetenv(variable); }
+
+private:
+    const char* variable;
+    std::optional<std::string> previous;
+};
+
+TEST(Platform, TheProgramsNameNamesItsFolders) {
+    const engine::testing::ContentFolder home;
+    const ScopedVariable data("XDG_DATA_HOME", (home.root / "data").string());
+    const ScopedVariable config("XDG_CONFIG_HOME", (home.root / "config").string());
+    engine::Runtime runtime(engine::RuntimeOptions{home.root, {}, "some-game"});
+    EXPECT_EQ(Application::name(), "some-game");
+    EXPECT_EQ(Application::persistentDataPath(), (home.root / "data" / "some-game").string());
+    EXPECT_EQ(Application::configPath(), home.root / "config" / "some-game");
 }
 
 TEST(Platform, LanguageComesFromTheLocaleOrTheOverride) {
