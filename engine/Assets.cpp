@@ -27,6 +27,11 @@ std::string ReadContentFile(const std::filesystem::path& file, std::string_view 
 Sprite::Sprite(std::string contentPath, std::filesystem::path file)
     : contentPath(std::move(contentPath)), file(std::move(file)) {}
 
+Sprite::Sprite(std::string contentPath, int width, int height, std::vector<unsigned char> rgba)
+    : contentPath(std::move(contentPath)), w(width), h(height), pixels(std::move(rgba)) {
+    std::call_once(decoded, [] {});
+}
+
 void Sprite::Decode() const {
     std::call_once(decoded, [this] {
         std::string error;

@@ -23,6 +23,8 @@ struct TextAsset {
 class Sprite {
 public:
     explicit Sprite(std::string contentPath, std::filesystem::path file);
+    // A picture decoded already (one a model file holds): `rgba` is width * height * 4 bytes.
+    Sprite(std::string contentPath, int width, int height, std::vector<unsigned char> rgba);
     const std::string& path() const { return contentPath; }
     int width() const;
     int height() const;

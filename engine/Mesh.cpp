@@ -183,6 +183,10 @@ bool Mesh::IsValid() const {
     if (triangles.size() % 3 != 0) return false;
     for (const uint32_t index : triangles)
         if (index >= vertices.size()) return false;
+    for (const SubMesh& run : subMeshes)
+        if (run.firstIndex % 3 != 0 || run.indexCount % 3 != 0 ||
+            run.firstIndex > triangles.size() || run.indexCount > triangles.size() - run.firstIndex)
+            return false;
     return true;
 }
 

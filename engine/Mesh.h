@@ -12,6 +12,22 @@
 
 namespace engine {
 
+class Sprite;
+
+// A run of a mesh's triangles with pictures of its own, from a model file's material. Where a
+// picture is missing the object's material gives it; shader and highlight always come from the
+// object's material, and so does the colour of a run without a base colour picture (a model's
+// base colours are its vertex colours, times that colour).
+struct SubMesh {
+    uint32_t firstIndex = 0;  // into Mesh::triangles, a multiple of 3
+    uint32_t indexCount = 0;
+    std::shared_ptr<Sprite> baseColorMap;
+    std::shared_ptr<Sprite> normalMap;     // as Material::normalMap
+    std::shared_ptr<Sprite> emissionMap;   // times `emission`
+    std::shared_ptr<Sprite> occlusionMap;  // on uv2 where the mesh has it, else uv; kept, not drawn
+    glm::vec3 emission{0.0f};              // black: the object's material's glow
+};
+
 // Triangle geometry: one position, normal and texture coordinate per vertex (optionally a second
 // texture coordinate and a colour), three indices per triangle. Front faces wind clockwise seen
 // from outside (left-handed world), so (b - a) x (c - a) points along the outward normal.
@@ -24,6 +40,9 @@ public:
     std::vector<glm::vec2> uv2;     // empty, or one per vertex
     std::vector<glm::vec4> colors;  // empty (white), or one per vertex; times the material's
     std::vector<uint32_t> triangles;
+    // Empty: the whole mesh is one run drawn with its object's material. Else runs that cover
+    // the triangles in order, each drawn on its own.
+    std::vector<SubMesh> subMeshes;
 
     // Bump after editing the arrays so drawing uploads the new geometry.
     void MarkChanged() { ++revision; }
@@ -34,7 +53,8 @@ public:
     // Axis-aligned bounds of the vertices; both zero for an empty mesh.
     glm::vec3 BoundsMin() const;
     glm::vec3 BoundsMax() const;
-    // Indices in range and a normal per vertex; what drawing relies on.
+    // Indices in range, a normal per vertex and sub-meshes within the triangles; what drawing
+    // relies on.
     bool IsValid() const;
 
 private:

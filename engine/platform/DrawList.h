@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -27,6 +28,9 @@ enum class ShaderKind {
 
 struct MeshDraw {
     std::shared_ptr<const Mesh> mesh;
+    // The run of the mesh's triangle indices drawn; a count below 0 draws them all.
+    uint32_t firstIndex = 0;
+    int indexCount = -1;
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};
     std::shared_ptr<const Bitmap> texture;  // none: plain colour

@@ -26,6 +26,18 @@ namespace {
 constexpr float kOutlineReferenceHeight = 720;
 constexpr int kMaxOutlineRadius = 16;
 
+// Draws the draw's run of the bound mesh's indices (all of them for a count below 0); returns
+// how many it drew.
+int DrawIndices(const MeshDraw& draw, const GpuCache::GpuMesh& gpu) {
+    const auto first = static_cast<int>(
+        std::min<uint32_t>(draw.firstIndex, static_cast<uint32_t>(gpu.indexCount)));
+    const int count = draw.indexCount < 0 ? gpu.indexCount - first
+                                          : std::min(draw.indexCount, gpu.indexCount - first);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)));
+    return count;
+}
+
 bool HasPicture(const std::shared_ptr<const Bitmap>& image) {
     return image && !image->empty();
 }
@@ -202,7 +214,7 @@ void Renderer::DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjecti
         }
         depthProgram->Set("uModel", draw.model);
         glBindVertexArray(gpu->vao);
-        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        DrawIndices(draw, *gpu);
         ++stats.drawCalls;
     }
     glDisable(GL_CULL_FACE);
@@ -433,9 +445,8 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         // A mirrored scale turns the faces inside out.
         glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CCW : GL_CW);
         glBindVertexArray(planned.gpu->vao);
-        glDrawElements(GL_TRIANGLES, planned.gpu->indexCount, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
-        stats.triangles += planned.gpu->indexCount / 3;
+        stats.triangles += DrawIndices(draw, *planned.gpu) / 3;
     };
     glDisable(GL_BLEND);
     for (const Planned& planned : opaque) drawOne(planned);
@@ -502,7 +513,7 @@ void Renderer::DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport) 
         maskProgram->Set("uModel", draw.model);
         maskProgram->Set("uColor", draw.outlineColor);
         glBindVertexArray(gpu->vao);
-        glDrawElements(GL_TRIANGLES, gpu->indexCount, GL_UNSIGNED_INT, nullptr);
+        DrawIndices(draw, *gpu);
         ++stats.drawCalls;
     }
 

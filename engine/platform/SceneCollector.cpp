@@ -39,6 +39,26 @@ FogDraw CurrentFog() {
 
 }  // namespace
 
+MeshDraw SubMeshDraw(const MeshDraw& object, const SubMesh& run, SpriteBitmaps& bitmaps) {
+    MeshDraw draw = object;
+    draw.firstIndex = run.firstIndex;
+    draw.indexCount = static_cast<int>(run.indexCount);
+    if (run.baseColorMap) {
+        draw.texture = bitmaps.For(run.baseColorMap);
+        draw.color = glm::vec4(1, 1, 1, object.color.a);
+    }
+    if (run.normalMap) draw.normalMap = bitmaps.For(run.normalMap);
+    if (run.emission != glm::vec3(0)) {
+        draw.emission = run.emission;
+        draw.emissionMap = bitmaps.For(run.emissionMap);
+    }
+    if (run.baseColorMap || run.normalMap || run.emissionMap) {
+        draw.worldUv = false;
+        draw.tiling = glm::vec2(1);
+    }
+    return draw;
+}
+
 std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
     std::vector<SceneDraw> views;
     const std::vector<Camera*> cameras = Camera::allCameras();
@@ -71,7 +91,13 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
             draw.outlineColor = outline->OutlineColor;
             draw.outlineWidth = outline->OutlineWidth;
         }
-        meshes.emplace_back(renderer->gameObject().layer, std::move(draw));
+        const int layer = renderer->gameObject().layer;
+        if (filter->mesh->subMeshes.empty()) {
+            meshes.emplace_back(layer, std::move(draw));
+            continue;
+        }
+        for (const SubMesh& run : filter->mesh->subMeshes)
+            meshes.emplace_back(layer, SubMeshDraw(draw, run, bitmaps));
     }
 
     std::optional<DirectionalLightDraw> sun;

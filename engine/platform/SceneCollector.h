@@ -8,11 +8,18 @@
 namespace engine {
 
 class SpriteBitmaps;
+struct SubMesh;
+
+// The draw of one sub-mesh of `object`'s mesh: its run of triangles with its own pictures over
+// the object's. A part with a base colour picture of its own shows the picture's colours (the
+// object's colour keeps only its alpha); a part with any picture of its own shows it on its own
+// texture coordinates, once across them.
+MeshDraw SubMeshDraw(const MeshDraw& object, const SubMesh& run, SpriteBitmaps& bitmaps);
 
 // Reads the running scene into one SceneDraw per drawing camera (lowest depth first): every
-// enabled MeshRenderer on an active object with a mesh, the lights, fog and ambient light of
-// RenderSettings, the shadow switch of QualitySettings, and the outline of objects under an
-// enabled Outline.
+// enabled MeshRenderer on an active object with a mesh (a draw per sub-mesh), the lights, fog and
+// ambient light of RenderSettings, the shadow switch of QualitySettings, and the outline of objects
+// under an enabled Outline.
 class SceneCollector {
 public:
     explicit SceneCollector(SpriteBitmaps& bitmaps) : bitmaps(bitmaps) {}

@@ -9,11 +9,15 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <unordered_map>
 
+#include "engine/Assets.h"
 #include "engine/ContentError.h"
 #include "engine/ContentJson.h"
+#include "engine/Picture.h"
 
 namespace engine {
 
@@ -49,18 +53,89 @@ int ComponentsOf(const std::string& type) {
     return 0;
 }
 
-// One file being read: its document, its buffers once fetched, and where errors point.
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+int Base64Digit(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// The two parts of a binary file: its JSON chunk and its optional binary chunk.
+struct Container {
+    std::string json;
+    std::optional<std::vector<uint8_t>> bin;
+};
+
+constexpr uint32_t kGlbMagic = 0x46546C67;  // "glTF"
+constexpr uint32_t kJsonChunk = 0x4E4F534A;
+constexpr uint32_t kBinChunk = 0x004E4942;
+
+bool IsGlb(const std::string& bytes) {
+    return bytes.size() >= 4 && Le32(reinterpret_cast<const uint8_t*>(bytes.data())) == kGlbMagic;
+}
+
+Container ReadGlb(const std::string& bytes, const std::string& path) {
+    auto fail = [&](const std::string& where, const std::string& what) {
+        throw ContentError(path + ": " + where + ": " + what);
+    };
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (bytes.size() < 12) fail("glb header", "is shorter than 12 bytes");
+    if (Le32(data + 4) != 2) fail("glb header", "is not version 2");
+    if (Le32(data + 8) > bytes.size())
+        fail("glb header", "declares " + std::to_string(Le32(data + 8)) +
+                               " bytes, the file holds " + std::to_string(bytes.size()));
+    const size_t size = Le32(data + 8);
+    Container out;
+    size_t at = 12;
+    for (int chunk = 0; at < size; ++chunk) {
+        const std::string where = "glb chunk " + std::to_string(chunk);
+        if (size - at < 8) fail(where, "has no room for its header");
+        const uint32_t length = Le32(data + at), type = Le32(data + at + 4);
+        at += 8;
+        if (length > size - at) fail(where, "reaches past the end of the file");
+        if (chunk == 0 && type != kJsonChunk) fail(where, "is not the JSON chunk");
+        if (chunk == 0) out.json.assign(bytes, at, length);
+        // Chunks of unknown types are skipped, as the format asks; only the first BIN is read.
+        if (chunk > 0 && type == kBinChunk && !out.bin)
+            out.bin.emplace(data + at, data + at + length);
+        at += length;
+    }
+    if (at == 12) fail("glb chunk 0", "is missing");
+    return out;
+}
+
+// One file being read: its document, its buffers and pictures once fetched, and where errors
+// point.
 class GltfFile {
 public:
-    GltfFile(const std::string& text, std::string path, const GltfBufferReader& reader,
+    GltfFile(const std::string& bytes, std::string path, const GltfFileReader& reader,
              const GltfLimits& limits)
         : path(std::move(path)), reader(reader), limits(limits) {
-        doc = ParseContentJson(text, this->path);
+        Container container;
+        if (IsGlb(bytes))
+            container = ReadGlb(bytes, this->path);
+        else
+            container.json = bytes;
+        bin = std::move(container.bin);
+        doc = ParseContentJson(container.json, this->path);
         if (!doc.is_object()) Fail("", "is not a glTF document");
         const json& asset = doc.value("asset", json());
         if (!asset.is_object() || !asset.value("version", json()).is_string() ||
             asset["version"].get<std::string>().rfind("2.", 0) != 0)
             Fail("asset.version", "is not 2.x");
+        // A required extension changes what the data means (compressed geometry and the like).
+        if (doc.contains("extensionsRequired")) {
+            if (!doc["extensionsRequired"].is_array())
+                Fail("extensionsRequired", "is not an array");
+            if (!doc["extensionsRequired"].empty())
+                Fail("extensionsRequired", doc["extensionsRequired"][0].dump() + " is not read");
+        }
     }
 
     Mesh Flatten() {
@@ -81,6 +156,15 @@ public:
         }
         std::vector<bool> onPath(Array("nodes").size(), false);
         for (const size_t root : roots) AddNode(mesh, root, glm::mat4(1.0f), 0, onPath);
+        // Triangles of one look run together, in the order the looks were first met.
+        for (Run& run : runs) {
+            run.part.firstIndex = static_cast<uint32_t>(mesh.triangles.size());
+            run.part.indexCount = static_cast<uint32_t>(run.triangles.size());
+            mesh.triangles.insert(mesh.triangles.end(), run.triangles.begin(), run.triangles.end());
+        }
+        const bool plain = runs.size() == 1 && !runs[0].look.Drawn();
+        if (!plain)
+            for (Run& run : runs) mesh.subMeshes.push_back(std::move(run.part));
         return mesh;
     }
 
@@ -115,19 +199,64 @@ private:
         return object[name].get<uint64_t>();
     }
 
+    // The bytes a "uri" names: a base64 data URI, else a file beside this one.
+    std::vector<uint8_t> Fetch(const json& uri, const std::string& where, size_t maxBytes) const {
+        if (!uri.is_string()) Fail(where, "is not a string");
+        const std::string text = uri.get<std::string>();
+        if (text.rfind("data:", 0) != 0) return reader(text, maxBytes);
+        const size_t comma = text.find(',');
+        if (comma == std::string::npos || comma < 12 || text.compare(comma - 7, 7, ";base64") != 0)
+            Fail(where, "is a data URI that is not base64");
+        const size_t encoded = text.size() - comma - 1;
+        if (encoded % 4 != 0) Fail(where, "holds base64 whose length is not a multiple of 4");
+        // Its size is known before a byte is decoded.
+        if (encoded / 4 * 3 > maxBytes + 2)
+            Fail(where, "holds more than the " + std::to_string(maxBytes) + " bytes allowed");
+        std::vector<uint8_t> bytes;
+        bytes.reserve(encoded / 4 * 3);
+        for (size_t i = comma + 1; i < text.size(); i += 4) {
+            int digits[4];
+            int padding = 0;
+            for (int k = 0; k < 4; ++k) {
+                const char c = text[i + k];
+                const bool last = i + 4 == text.size();
+                if (c == '=' && last && k >= 2 && (k == 3 || text[i + 3] == '=')) {
+                    digits[k] = 0;
+                    ++padding;
+                    continue;
+                }
+                digits[k] = Base64Digit(c);
+                if (digits[k] < 0 || padding) Fail(where, "holds a character that is not base64");
+            }
+            const uint32_t group =
+                static_cast<uint32_t>(digits[0]) << 18 | static_cast<uint32_t>(digits[1]) << 12 |
+                static_cast<uint32_t>(digits[2]) << 6 | static_cast<uint32_t>(digits[3]);
+            bytes.push_back(static_cast<uint8_t>(group >> 16));
+            if (padding < 2) bytes.push_back(static_cast<uint8_t>(group >> 8));
+            if (padding < 1) bytes.push_back(static_cast<uint8_t>(group));
+        }
+        if (bytes.size() > maxBytes)
+            Fail(where, "holds more than the " + std::to_string(maxBytes) + " bytes allowed");
+        return bytes;
+    }
+
     const std::vector<uint8_t>& Buffer(size_t index) {
         if (auto it = buffers.find(index); it != buffers.end()) return it->second;
         const std::string where = "buffers[" + std::to_string(index) + "]";
         const json& buffer = Array("buffers")[index];
-        if (!buffer.is_object() || !buffer.value("uri", json()).is_string())
-            Fail(where + ".uri", "is missing (embedded buffers are not read)");
+        if (!buffer.is_object()) Fail(where, "is not an object");
         const uint64_t length = Unsigned(buffer, "byteLength", 0, where);
         if (length > limits.maxBufferBytes)
             Fail(where, std::to_string(length) + " bytes is over the limit of " +
                             std::to_string(limits.maxBufferBytes));
+        std::vector<uint8_t> bytes;
+        if (buffer.contains("uri"))
+            bytes = Fetch(buffer["uri"], where + ".uri", limits.maxBufferBytes);
+        else if (index == 0 && bin)
+            bytes = *bin;
+        else
+            Fail(where + ".uri", "is missing and the file has no binary chunk");
         // A file may be padded past its declared length; only that much is kept.
-        std::vector<uint8_t> bytes =
-            reader(buffer["uri"].get<std::string>(), limits.maxBufferBytes);
         if (bytes.size() < length)
             Fail(where, "holds " + std::to_string(bytes.size()) + " bytes of the " +
                             std::to_string(length) + " it declares");
@@ -135,18 +264,84 @@ private:
         return buffers.emplace(index, std::move(bytes)).first->second;
     }
 
-    // The accessor's elements as floats (normalised integers to 0..1), `components` per element.
+    // A buffer view's bytes: where they start, how many, and the stride it declares (0: none).
+    struct View {
+        const uint8_t* data;
+        uint64_t length;
+        uint64_t stride;
+        std::string at;
+    };
+
+    View ViewAt(const json& index, const std::string& where) {
+        const size_t v = Index(index, where, Array("bufferViews").size());
+        const std::string at = "bufferViews[" + std::to_string(v) + "]";
+        const json& view = Array("bufferViews")[v];
+        if (!view.is_object()) Fail(at, "is not an object");
+        const size_t b =
+            Index(view.value("buffer", json()), at + ".buffer", Array("buffers").size());
+        const std::vector<uint8_t>& buffer = Buffer(b);
+        const uint64_t offset = Unsigned(view, "byteOffset", 0, at);
+        const uint64_t length = Unsigned(view, "byteLength", 0, at);
+        if (offset > buffer.size() || length > buffer.size() - offset)
+            Fail(at, "reaches past its buffer");
+        const uint64_t stride = Unsigned(view, "byteStride", 0, at);
+        if (view.contains("byteStride") && (stride < 4 || stride > 252 || stride % 4 != 0))
+            Fail(at + ".byteStride", "does not fit the elements");
+        return {buffer.data() + offset, length, stride, at};
+    }
+
+    // One component as a float (normalised integers to 0..1).
+    float Component(const uint8_t* p, int type, bool normalized, const std::string& at) const {
+        float value = 0;
+        if (type == kFloat) {
+            std::memcpy(&value, p, 4);
+            if (!std::isfinite(value)) Fail(at, "holds a number that is not finite");
+        } else if (type == kUnsignedByte) {
+            value = normalized ? static_cast<float>(*p) / 255.0f : *p;
+        } else if (type == kUnsignedShort) {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            value = normalized ? static_cast<float>(v) / 65535.0f : v;
+        } else {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            // Beyond this a float no longer holds every whole number.
+            if (v > (1u << 24)) Fail(at, "holds an index beyond any mesh");
+            value = static_cast<float>(v);
+        }
+        return value;
+    }
+
+    // `count` elements of `components` from `offset` in the view, `stride` apart (0: packed),
+    // into `out` from `first` on.
+    void ReadElements(const View& view, uint64_t offset, uint64_t count, int type, int components,
+                      bool normalized, const std::string& at, std::vector<float>& out,
+                      size_t first = 0) {
+        const uint64_t element = static_cast<uint64_t>(ComponentBytes(type)) * components;
+        const uint64_t stride = view.stride ? view.stride : element;
+        if (stride < element) Fail(view.at + ".byteStride", "does not fit the elements of " + at);
+        // count and stride are bounded above, so none of this overflows.
+        if (count > 0 &&
+            (offset > view.length || (count - 1) * stride + element > view.length - offset))
+            Fail(at, "reaches past its buffer view");
+        const int bytes = ComponentBytes(type);
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint8_t* p = view.data + offset + i * stride;
+            for (int c = 0; c < components; ++c)
+                out[first + i * components + c] = Component(p + c * bytes, type, normalized, at);
+        }
+    }
+
+    // The accessor's elements as floats (normalised integers to 0..1), `components` per element,
+    // with its sparse substitutions made.
     std::vector<float> Read(const json& accessorIndex, const std::string& where, int components,
                             size_t maxCount) {
         const size_t a = Index(accessorIndex, where, Array("accessors").size());
         const std::string at = "accessors[" + std::to_string(a) + "]";
         const json& accessor = Array("accessors")[a];
         if (!accessor.is_object()) Fail(at, "is not an object");
-        if (accessor.contains("sparse")) Fail(at, "sparse accessors are not read");
-        if (!accessor.contains("bufferView")) Fail(at + ".bufferView", "is missing");
         const int type = static_cast<int>(Unsigned(accessor, "componentType", 0, at));
-        const int bytes = ComponentBytes(type);
-        if (!bytes) Fail(at + ".componentType", "is not a known component type");
+        if (!ComponentBytes(type)) Fail(at + ".componentType", "is not a known component type");
         if (!accessor.value("type", json()).is_string() ||
             ComponentsOf(accessor["type"].get<std::string>()) != components)
             Fail(at + ".type", "is not the " + std::to_string(components) + "-component type " +
@@ -158,55 +353,53 @@ private:
         const bool normalized = accessor.value("normalized", false);
         if (type != kFloat && type != kUnsignedInt && !normalized && components > 1)
             Fail(at, "integer vectors must be normalised");
+        if (!accessor.contains("bufferView") && !accessor.contains("sparse"))
+            Fail(at + ".bufferView", "is missing");
 
-        const size_t v =
-            Index(accessor["bufferView"], at + ".bufferView", Array("bufferViews").size());
-        const std::string viewAt = "bufferViews[" + std::to_string(v) + "]";
-        const json& view = Array("bufferViews")[v];
-        if (!view.is_object()) Fail(viewAt, "is not an object");
-        const size_t b =
-            Index(view.value("buffer", json()), viewAt + ".buffer", Array("buffers").size());
-        const std::vector<uint8_t>& buffer = Buffer(b);
-        const uint64_t viewOffset = Unsigned(view, "byteOffset", 0, viewAt);
-        const uint64_t viewLength = Unsigned(view, "byteLength", 0, viewAt);
-        if (viewOffset > buffer.size() || viewLength > buffer.size() - viewOffset)
-            Fail(viewAt, "reaches past its buffer");
-        const uint64_t element = static_cast<uint64_t>(bytes) * components;
-        const uint64_t stride = Unsigned(view, "byteStride", element, viewAt);
-        if (stride < element || stride > 252)
-            Fail(viewAt + ".byteStride", "does not fit the elements");
-        const uint64_t offset = Unsigned(accessor, "byteOffset", 0, at);
-        // count and stride are bounded above, so none of this overflows.
-        if (count > 0 &&
-            (offset > viewLength || (count - 1) * stride + element > viewLength - offset))
-            Fail(at, "reaches past its buffer view");
-
-        std::vector<float> out;
-        out.reserve(static_cast<size_t>(count) * components);
-        const uint8_t* base = buffer.data() + viewOffset + offset;
-        for (uint64_t i = 0; i < count; ++i) {
-            const uint8_t* p = base + i * stride;
-            for (int c = 0; c < components; ++c, p += bytes) {
-                float value = 0;
-                if (type == kFloat) {
-                    std::memcpy(&value, p, 4);
-                    if (!std::isfinite(value)) Fail(at, "holds a number that is not finite");
-                } else if (type == kUnsignedByte) {
-                    value = normalized ? static_cast<float>(*p) / 255.0f : *p;
-                } else if (type == kUnsignedShort) {
-                    uint16_t s;
-                    std::memcpy(&s, p, 2);
-                    value = normalized ? static_cast<float>(s) / 65535.0f : s;
-                } else {
-                    uint32_t u;
-                    std::memcpy(&u, p, 4);
-                    value = static_cast<float>(u);
-                    if (u > (1u << 24)) Fail(at, "holds an index beyond any mesh");
-                }
-                out.push_back(value);
-            }
-        }
+        // Without a buffer view the elements start as zeros.
+        std::vector<float> out(static_cast<size_t>(count) * components, 0.0f);
+        if (accessor.contains("bufferView"))
+            ReadElements(ViewAt(accessor["bufferView"], at + ".bufferView"),
+                         Unsigned(accessor, "byteOffset", 0, at), count, type, components,
+                         normalized, at, out);
+        if (accessor.contains("sparse"))
+            ReadSparse(accessor["sparse"], at + ".sparse", count, type, components, normalized,
+                       out);
         return out;
+    }
+
+    // Replaces the elements a sparse accessor names, each named once, in rising order.
+    void ReadSparse(const json& sparse, const std::string& at, uint64_t count, int type,
+                    int components, bool normalized, std::vector<float>& out) {
+        if (!sparse.is_object()) Fail(at, "is not an object");
+        const uint64_t changed = Unsigned(sparse, "count", 0, at);
+        if (changed == 0 || changed > count)
+            Fail(at + ".count", "is not between 1 and the accessor's " + std::to_string(count));
+        const json& indices = sparse.value("indices", json());
+        const json& values = sparse.value("values", json());
+        if (!indices.is_object()) Fail(at + ".indices", "is missing");
+        if (!values.is_object()) Fail(at + ".values", "is missing");
+        const int indexType =
+            static_cast<int>(Unsigned(indices, "componentType", 0, at + ".indices"));
+        if (indexType != kUnsignedByte && indexType != kUnsignedShort && indexType != kUnsignedInt)
+            Fail(at + ".indices.componentType", "is not an unsigned integer type");
+        std::vector<float> where(static_cast<size_t>(changed));
+        View indexView = ViewAt(indices.value("bufferView", json()), at + ".indices.bufferView");
+        indexView.stride = 0;  // sparse data is packed whatever its view says
+        ReadElements(indexView, Unsigned(indices, "byteOffset", 0, at + ".indices"), changed,
+                     indexType, 1, false, at + ".indices", where);
+        std::vector<float> replacement(static_cast<size_t>(changed) * components);
+        View valueView = ViewAt(values.value("bufferView", json()), at + ".values.bufferView");
+        valueView.stride = 0;
+        ReadElements(valueView, Unsigned(values, "byteOffset", 0, at + ".values"), changed, type,
+                     components, normalized, at + ".values", replacement);
+        for (size_t i = 0; i < where.size(); ++i) {
+            if (where[i] >= static_cast<float>(count) || (i > 0 && where[i] <= where[i - 1]))
+                Fail(at + ".indices", "do not rise strictly within the accessor's elements");
+            const auto element = static_cast<size_t>(where[i]);
+            for (int c = 0; c < components; ++c)
+                out[element * components + c] = replacement[i * components + c];
+        }
     }
 
     static glm::mat4 LocalTransform(const json& node) {
@@ -263,6 +456,112 @@ private:
         onPath[index] = false;
     }
 
+    // What a primitive's material draws besides its colour: the images of its pictures (-1:
+    // none) and its glow. Primitives of one look share a draw.
+    struct Look {
+        long base = -1, normal = -1, emission = -1, occlusion = -1;
+        glm::vec3 glow{0.0f};
+        bool Drawn() const { return base >= 0 || normal >= 0 || glow != glm::vec3(0); }
+        bool operator==(const Look&) const = default;
+    };
+    struct Run {
+        Look look;
+        SubMesh part;
+        std::vector<uint32_t> triangles;
+    };
+
+    // The image a texture reference shows, or -1 without the reference.
+    long ImageOf(const json& material, const char* name, const std::string& where, bool secondUv) {
+        if (!material.contains(name)) return -1;
+        const std::string at = where + "." + name;
+        const json& info = material[name];
+        if (!info.is_object()) Fail(at, "is not an object");
+        const uint64_t uvSet = Unsigned(info, "texCoord", 0, at);
+        if (uvSet > (secondUv ? 1u : 0u))
+            Fail(at + ".texCoord", secondUv ? "is neither 0 nor 1"
+                                            : "is not 0 (only the first "
+                                              "uv set carries this picture)");
+        const size_t t =
+            Index(info.value("index", json()), at + ".index", Array("textures").size());
+        const json& texture = Array("textures")[t];
+        const std::string textureAt = "textures[" + std::to_string(t) + "]";
+        if (!texture.is_object() || !texture.contains("source"))
+            Fail(textureAt + ".source", "is missing");
+        return static_cast<long>(
+            Index(texture["source"], textureAt + ".source", Array("images").size()));
+    }
+
+    Look LookOf(const json& primitive, const std::string& where) {
+        Look look;
+        if (!primitive.contains("material")) return look;
+        const size_t m =
+            Index(primitive["material"], where + ".material", Array("materials").size());
+        const json& material = Array("materials")[m];
+        const std::string at = "materials[" + std::to_string(m) + "]";
+        if (!material.is_object()) Fail(at, "is not an object");
+        const json pbr = material.value("pbrMetallicRoughness", json::object());
+        look.base = ImageOf(pbr, "baseColorTexture", at + ".pbrMetallicRoughness", false);
+        look.normal = ImageOf(material, "normalTexture", at, false);
+        look.emission = ImageOf(material, "emissiveTexture", at, false);
+        look.occlusion = ImageOf(material, "occlusionTexture", at, true);
+        CheckNumbers(material, "emissiveFactor", 3, at);
+        if (material.contains("emissiveFactor")) {
+            const auto f = material["emissiveFactor"].get<std::vector<float>>();
+            look.glow = {f[0], f[1], f[2]};
+        }
+        // A glow picture without a factor glows at full strength.
+        if (look.emission >= 0 && look.glow == glm::vec3(0) && !material.contains("emissiveFactor"))
+            look.glow = glm::vec3(1);
+        return look;
+    }
+
+    // The decoded picture of images[index], shared by every texture that shows it. Its size is
+    // read from its header and held to the picture budget and the model's own before decoding.
+    std::shared_ptr<Sprite> Picture(long index) {
+        if (index < 0) return nullptr;
+        if (auto it = pictures.find(index); it != pictures.end()) return it->second;
+        const std::string at = "images[" + std::to_string(index) + "]";
+        const json& image = Array("images")[static_cast<size_t>(index)];
+        if (!image.is_object()) Fail(at, "is not an object");
+        std::vector<uint8_t> bytes;
+        if (image.contains("uri")) {
+            bytes = Fetch(image["uri"], at + ".uri", picture::kMaxFileBytes);
+        } else if (image.contains("bufferView")) {
+            const View view = ViewAt(image["bufferView"], at + ".bufferView");
+            bytes.assign(view.data, view.data + view.length);
+        } else {
+            Fail(at, "has neither a uri nor a bufferView");
+        }
+        std::string error;
+        const std::optional<picture::Size> size = picture::ReadSize(bytes, error);
+        if (!size) Fail(at, error);
+        if (std::string over = picture::OverBudget(*size); !over.empty()) Fail(at, over);
+        const auto pixels =
+            static_cast<uint64_t>(size->width) * static_cast<uint64_t>(size->height);
+        if (pixels > limits.maxPicturePixels - picturePixels)
+            Fail(at, "brings the model's pictures over " + std::to_string(limits.maxPicturePixels) +
+                         " pixels");
+        picturePixels += pixels;
+        std::optional<picture::Decoded> decoded = picture::Decode(bytes, error);
+        if (!decoded) Fail(at, error);
+        auto sprite = std::make_shared<Sprite>(path + " " + at, decoded->width, decoded->height,
+                                               std::move(decoded->rgba));
+        return pictures.emplace(index, std::move(sprite)).first->second;
+    }
+
+    Run& RunFor(const Look& look) {
+        for (Run& run : runs)
+            if (run.look == look) return run;
+        Run& run = runs.emplace_back();
+        run.look = look;
+        run.part.baseColorMap = Picture(look.base);
+        run.part.normalMap = Picture(look.normal);
+        run.part.emissionMap = Picture(look.emission);
+        run.part.occlusionMap = Picture(look.occlusion);
+        run.part.emission = look.glow;
+        return run;
+    }
+
     glm::vec4 BaseColor(const json& primitive, const std::string& where) const {
         if (!primitive.contains("material")) return glm::vec4(1.0f);
         const size_t m =
@@ -311,8 +610,8 @@ private:
             const std::vector<float> colors = perVertex("COLOR_0", 4);
             std::vector<uint32_t> indices;
             if (primitive.contains("indices")) {
-                const std::vector<float> read = Read(primitive["indices"], at + ".indices", 1,
-                                                     limits.maxIndices - mesh.triangles.size());
+                const std::vector<float> read =
+                    Read(primitive["indices"], at + ".indices", 1, limits.maxIndices - indexTotal);
                 for (const float i : read) {
                     if (i >= static_cast<float>(count))
                         Fail(at + ".indices", "names a vertex it does not have");
@@ -322,8 +621,10 @@ private:
                 for (size_t i = 0; i < count; ++i) indices.push_back(static_cast<uint32_t>(i));
             }
             if (indices.size() % 3 != 0) Fail(at + ".indices", "is not whole triangles");
-            if (indices.size() > limits.maxIndices - mesh.triangles.size())
+            if (indices.size() > limits.maxIndices - indexTotal)
                 Fail(at, "has more triangles than a mesh may");
+            indexTotal += indices.size();
+            std::vector<uint32_t>& triangles = RunFor(LookOf(primitive, at)).triangles;
 
             const auto base = static_cast<uint32_t>(mesh.vertices.size());
             const glm::vec4 color = BaseColor(primitive, at);
@@ -352,9 +653,9 @@ private:
             if (normals.empty()) missingNormals = true;
             // (b - a) x (c - a) along the outward normal, as Mesh keeps them.
             for (size_t t = 0; t < indices.size(); t += 3) {
-                mesh.triangles.push_back(base + indices[t]);
-                mesh.triangles.push_back(base + indices[t + (flip ? 2 : 1)]);
-                mesh.triangles.push_back(base + indices[t + (flip ? 1 : 2)]);
+                triangles.push_back(base + indices[t]);
+                triangles.push_back(base + indices[t + (flip ? 2 : 1)]);
+                triangles.push_back(base + indices[t + (flip ? 1 : 2)]);
             }
         }
     }
@@ -364,17 +665,22 @@ public:
 
 private:
     std::string path;
-    const GltfBufferReader& reader;
+    const GltfFileReader& reader;
     const GltfLimits& limits;
     json doc;
+    std::optional<std::vector<uint8_t>> bin;  // a binary file's own buffer
     std::unordered_map<size_t, std::vector<uint8_t>> buffers;
+    std::map<long, std::shared_ptr<Sprite>> pictures;
+    uint64_t picturePixels = 0;
+    std::vector<Run> runs;
+    size_t indexTotal = 0;
 };
 
 }  // namespace
 
-Mesh ReadGltfMesh(const std::string& text, const std::string& path, const GltfBufferReader& buffers,
+Mesh ReadGltfMesh(const std::string& bytes, const std::string& path, const GltfFileReader& files,
                   const GltfLimits& limits) {
-    GltfFile file(text, path, buffers, limits);
+    GltfFile file(bytes, path, files, limits);
     Mesh mesh = file.Flatten();
     if (file.missingNormals || mesh.normals.size() != mesh.vertices.size())
         mesh.RecalculateNormals();
@@ -402,16 +708,15 @@ std::shared_ptr<Mesh> LoadGltfMeshFile(const std::string& file, const std::strin
         return bytes;
     };
     const std::vector<uint8_t> text = readFile(file, limits.maxBufferBytes, "the file");
-    const GltfBufferReader buffers = [&](const std::string& uri, size_t maxBytes) {
+    const GltfFileReader files = [&](const std::string& uri, size_t maxBytes) {
         const std::filesystem::path relative(uri);
         if (uri.empty() || relative.is_absolute() || uri.find("..") != std::string::npos ||
             uri.find(':') != std::string::npos || uri.find('\\') != std::string::npos)
-            throw ContentError(path + ": buffer \"" + uri +
-                               "\" is not a plain file name beside the mesh");
-        return readFile(folder / relative, maxBytes, "buffer \"" + uri + "\"");
+            throw ContentError(path + ": \"" + uri + "\" is not a plain file name beside the mesh");
+        return readFile(folder / relative, maxBytes, "\"" + uri + "\"");
     };
     return std::make_shared<Mesh>(
-        ReadGltfMesh(std::string(text.begin(), text.end()), path, buffers, limits));
+        ReadGltfMesh(std::string(text.begin(), text.end()), path, files, limits));
 }
 
 }  // namespace engine

@@ -77,7 +77,8 @@ void RegisterMeshLoader() {
         [](const std::filesystem::path& file, const std::string& path) -> std::shared_ptr<Mesh> {
             if (const auto primitive = PrimitiveFromName(path))
                 return std::make_shared<Mesh>(MakePrimitiveMesh(*primitive));
-            if (file.extension() == ".gltf") return LoadGltfMeshFile(file.string(), path);
+            if (file.extension() == ".gltf" || file.extension() == ".glb")
+                return LoadGltfMeshFile(file.string(), path);
             return ParseMeshFile(ReadContentFile(file, path), path);
         });
 }

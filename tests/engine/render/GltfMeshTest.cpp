@@ -11,6 +11,7 @@
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
+#include "engine/Assets.h"
 #include "engine/ContentError.h"
 #include "engine/render/GltfMesh.h"
 
@@ -19,8 +20,56 @@ namespace {
 
 using nlohmann::json;
 
+// A 2 x 1 PNG: a red pixel, then a blue one.
+constexpr uint8_t kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
+                            0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01,
+                            0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00,
+                            0x0e, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0x00,
+                            0x42, 0xff, 0x01, 0x0f, 0xf9, 0x03, 0xfd, 0x98, 0x79, 0xd7, 0x00, 0x00,
+                            0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+// The header of a PNG of 100000 x 100000 pixels, with nothing after it.
+constexpr uint8_t kHugePng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00,
+                                0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x01, 0x86, 0xa0, 0x00, 0x01,
+                                0x86, 0xa0, 0x08, 0x06, 0x00, 0x00, 0x00, 0xa8, 0x52, 0x0b, 0xc8};
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = uint32_t{bytes[i]} << 16 |
+                           (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                           (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += digits[n >> 18 & 63];
+        out += digits[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+void Put32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i) & 0xff);
+}
+
+// A binary file of `text` and `bin`, each chunk padded to four bytes.
+std::string Glb(std::string text, std::vector<uint8_t> bin) {
+    while (text.size() % 4) text += ' ';
+    while (bin.size() % 4) bin.push_back(0);
+    std::string out = "glTF";
+    Put32(out, 2);
+    Put32(out, static_cast<uint32_t>(12 + 8 + text.size() + 8 + bin.size()));
+    Put32(out, static_cast<uint32_t>(text.size()));
+    Put32(out, 0x4E4F534A);
+    out += text;
+    Put32(out, static_cast<uint32_t>(bin.size()));
+    Put32(out, 0x004E4942);
+    out.append(bin.begin(), bin.end());
+    return out;
+}
+
 // One triangle facing +Z (counter-clockwise seen from +Z, as glTF wants), moved up by its node
-// and coloured by its material; 3 positions, 3 normals, then 3 uint16 indices.
+// and coloured by its material; 3 positions, 3 normals, 3 uint16 indices, then at byte 80 the
+// 2 x 1 picture, which images[0] names and no material uses yet.
 struct Fixture {
     json doc;
     std::vector<uint8_t> bin;
@@ -29,10 +78,11 @@ struct Fixture {
         const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
         const float normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
         const uint16_t indices[] = {0, 1, 2};
-        bin.resize(sizeof positions + sizeof normals + sizeof indices);
+        bin.resize(80);
         std::memcpy(bin.data(), positions, sizeof positions);
         std::memcpy(bin.data() + 36, normals, sizeof normals);
         std::memcpy(bin.data() + 72, indices, sizeof indices);
+        bin.insert(bin.end(), std::begin(kPng), std::end(kPng));
         doc = json::parse(R"({
           "asset": {"version": "2.0"},
           "scene": 0,
@@ -41,9 +91,12 @@ struct Fixture {
           "materials": [{"pbrMetallicRoughness": {"baseColorFactor": [1, 0.5, 0.25, 1]}}],
           "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 2,
                                       "material": 0}]}],
-          "buffers": [{"uri": "t.bin", "byteLength": 78}],
+          "images": [{"bufferView": 2, "mimeType": "image/png"}],
+          "textures": [{"source": 0}],
+          "buffers": [{"uri": "t.bin", "byteLength": 151}],
           "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 72},
-                          {"buffer": 0, "byteOffset": 72, "byteLength": 6}],
+                          {"buffer": 0, "byteOffset": 72, "byteLength": 6},
+                          {"buffer": 0, "byteOffset": 80, "byteLength": 71}],
           "accessors": [
             {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
             {"bufferView": 0, "byteOffset": 36, "componentType": 5126, "count": 3, "type": "VEC3"},
@@ -51,11 +104,22 @@ struct Fixture {
         })");
     }
 
-    Mesh Read(const GltfLimits& limits = {}) const {
+    // A second primitive (the same triangle) with a material of its own that glows, and the
+    // first material showing the picture.
+    Fixture& TwoLooks() {
+        doc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+        doc["materials"].push_back({{"emissiveFactor", {0.5, 0.25, 0}}});
+        json second = doc["meshes"][0]["primitives"][0];
+        second["material"] = 1;
+        doc["meshes"][0]["primitives"].push_back(second);
+        return *this;
+    }
+
+    Mesh Read(const GltfLimits& limits = {}) const { return Read(doc.dump(), limits); }
+    Mesh Read(const std::string& file, const GltfLimits& limits = {}) const {
         const std::vector<uint8_t> bytes = bin;
         return ReadGltfMesh(
-            doc.dump(), "meshes/T.gltf", [bytes](const std::string&, size_t) { return bytes; },
-            limits);
+            file, "meshes/T.gltf", [bytes](const std::string&, size_t) { return bytes; }, limits);
     }
 };
 
@@ -73,6 +137,75 @@ TEST(GltfMesh, ReadsATriangleIntoTheLeftHandedWorld) {
                     c = mesh.vertices[mesh.triangles[2]];
     EXPECT_GT(glm::dot(glm::cross(b - a, c - a), mesh.normals[0]), 0);
     EXPECT_TRUE(mesh.uv2.empty());
+    EXPECT_TRUE(mesh.subMeshes.empty()) << "a model without pictures or glow is one plain run";
+}
+
+// The same two-material model as a .gltf beside its buffer, with the buffer in a data URI, and
+// as a .glb holding it.
+TEST(GltfMesh, MaterialsWithPicturesBecomeRunsInEveryContainer) {
+    Fixture beside;
+    beside.TwoLooks();
+    Fixture embedded = beside;
+    embedded.doc["buffers"][0]["uri"] =
+        "data:application/octet-stream;base64," + Base64(embedded.bin);
+    Fixture binary = beside;
+    binary.doc["buffers"][0].erase("uri");
+    const std::vector<std::pair<const char*, std::function<Mesh()>>> files{
+        {"beside", [&] { return beside.Read(); }},
+        {"data uri", [&] { return embedded.Read(); }},
+        {"glb", [&] { return binary.Read(Glb(binary.doc.dump(), binary.bin)); }},
+    };
+    for (const auto& [name, read] : files) {
+        const Mesh mesh = read();
+        ASSERT_TRUE(mesh.IsValid()) << name;
+        ASSERT_EQ(mesh.subMeshes.size(), 2u) << name;
+        const SubMesh &pictured = mesh.subMeshes[0], &glowing = mesh.subMeshes[1];
+        EXPECT_EQ(pictured.firstIndex, 0u) << name;
+        EXPECT_EQ(pictured.indexCount, 3u) << name;
+        EXPECT_EQ(glowing.firstIndex, 3u) << name;
+        EXPECT_EQ(glowing.indexCount, 3u) << name;
+        ASSERT_TRUE(pictured.baseColorMap) << name;
+        EXPECT_EQ(pictured.baseColorMap->width(), 2) << name;
+        EXPECT_EQ(pictured.baseColorMap->Pixels()[0], 255) << name;  // red first
+        EXPECT_EQ(pictured.baseColorMap->Pixels()[6], 255) << name;  // then blue
+        EXPECT_EQ(pictured.emission, glm::vec3(0)) << name;
+        EXPECT_FALSE(glowing.baseColorMap) << name;
+        EXPECT_EQ(glowing.emission, glm::vec3(0.5f, 0.25f, 0)) << name;
+    }
+}
+
+TEST(GltfMesh, SparseAccessorsReplaceTheElementsTheyName) {
+    Fixture fixture;
+    // Vertex 2 moved to (0, 5, 0) by a sparse accessor over the positions; the normals have no
+    // buffer view, so they are zeros but for vertex 1's, (1, 0, 0) taken from the positions.
+    const float moved[] = {0, 5, 0};
+    const uint8_t at[] = {2, 1};
+    const size_t offset = fixture.bin.size();
+    fixture.bin.insert(fixture.bin.end(), reinterpret_cast<const uint8_t*>(moved),
+                       reinterpret_cast<const uint8_t*>(moved) + sizeof moved);
+    fixture.bin.insert(fixture.bin.end(), at, at + 2);
+    fixture.doc["buffers"][0]["byteLength"] = fixture.bin.size();
+    fixture.doc["bufferViews"].push_back(
+        {{"buffer", 0}, {"byteOffset", offset}, {"byteLength", sizeof moved}});
+    fixture.doc["bufferViews"].push_back(
+        {{"buffer", 0}, {"byteOffset", offset + sizeof moved}, {"byteLength", 2}});
+    fixture.doc["accessors"][0]["sparse"] = {
+        {"count", 1},
+        {"indices", {{"bufferView", 4}, {"componentType", 5121}}},
+        {"values", {{"bufferView", 3}}}};
+    fixture.doc["accessors"][1] = {
+        {"componentType", 5126},
+        {"count", 3},
+        {"type", "VEC3"},
+        {"sparse",
+         {{"count", 1},
+          {"indices", {{"bufferView", 4}, {"byteOffset", 1}, {"componentType", 5121}}},
+          {"values", {{"bufferView", 0}, {"byteOffset", 12}}}}}};
+    const Mesh mesh = fixture.Read();
+    EXPECT_EQ(mesh.vertices[2], glm::vec3(0, 7, 0));
+    EXPECT_EQ(mesh.vertices[1], glm::vec3(-1, 2, 0));
+    EXPECT_EQ(mesh.normals[1], glm::vec3(-1, 0, 0));  // mirrored along X
+    EXPECT_EQ(mesh.normals[0], glm::vec3(0, 1, 0));   // a zero normal reads as up
 }
 
 TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
@@ -88,7 +221,7 @@ TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
         {"view past its buffer", [](Fixture& f) { f.doc["bufferViews"][1]["byteLength"] = 600; },
          "bufferViews[1]: reaches past its buffer"},
         {"short buffer", [](Fixture& f) { f.bin.resize(50); },
-         "buffers[0]: holds 50 bytes of the 78"},
+         "buffers[0]: holds 50 bytes of the 151"},
         {"huge count", [](Fixture& f) { f.doc["accessors"][0]["count"] = 4000000000u; },
          "accessors[0].count"},
         {"index beyond the vertices", [](Fixture& f) { f.bin[74] = 9; },
@@ -108,18 +241,95 @@ TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
              std::memcpy(f.bin.data() + 4, &infinity, 4);
          },
          "accessors[0]: holds a number that is not finite"},
-        {"sparse", [](Fixture& f) { f.doc["accessors"][0]["sparse"] = json::object(); }, "sparse"},
+        {"sparse without count",
+         [](Fixture& f) { f.doc["accessors"][0]["sparse"] = json::object(); },
+         "accessors[0].sparse.count"},
+        {"sparse indices not rising",
+         [](Fixture& f) {
+             f.doc["accessors"][0]["sparse"] = {
+                 {"count", 2},
+                 {"indices", {{"bufferView", 1}, {"componentType", 5121}}},
+                 {"values", {{"bufferView", 0}}}};
+             f.bin[72] = 1;
+             f.bin[73] = 1;
+         },
+         "accessors[0].sparse.indices: do not rise"},
+        {"sparse index type",
+         [](Fixture& f) {
+             f.doc["accessors"][0]["sparse"] = {
+                 {"count", 1},
+                 {"indices", {{"bufferView", 1}, {"componentType", 5126}}},
+                 {"values", {{"bufferView", 0}}}};
+         },
+         "accessors[0].sparse.indices.componentType"},
+        {"sparse values past their view",
+         [](Fixture& f) {
+             f.doc["accessors"][0]["sparse"] = {
+                 {"count", 1},
+                 {"indices", {{"bufferView", 1}, {"componentType", 5121}}},
+                 {"values", {{"bufferView", 1}}}};
+         },
+         "accessors[0].sparse.values: reaches past its buffer view"},
+        {"data uri not base64",
+         [](Fixture& f) { f.doc["buffers"][0]["uri"] = "data:application/octet-stream,abcd"; },
+         "buffers[0].uri: is a data URI that is not base64"},
+        {"base64 with a stray character",
+         [](Fixture& f) {
+             f.doc["buffers"][0]["uri"] =
+                 "data:application/octet-stream;base64,AA*A" + std::string(200, 'A');
+         },
+         "buffers[0].uri: holds a character that is not base64"},
+        {"base64 cut short",
+         [](Fixture& f) {
+             f.doc["buffers"][0]["uri"] = "data:application/octet-stream;base64,AAA";
+         },
+         "buffers[0].uri: holds base64 whose length"},
+        {"glb shorter than its header", [](Fixture& f) { f.doc = "glTF\2"; }, "glb header"},
+        {"texture out of range",
+         [](Fixture& f) {
+             f.doc["materials"][0]["normalTexture"] = {{"index", 3}};
+         },
+         "materials[0].normalTexture.index"},
+        {"base colour on the second uv set",
+         [](Fixture& f) {
+             f.doc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0},
+                                                                                  {"texCoord", 1}};
+         },
+         "materials[0].pbrMetallicRoughness.baseColorTexture.texCoord"},
+        {"picture over the budget",
+         [](Fixture& f) {
+             std::copy(std::begin(kHugePng), std::end(kHugePng), f.bin.begin() + 80);
+             f.doc["materials"][0]["emissiveTexture"] = {{"index", 0}};
+         },
+         "images[0]: "},
+        {"picture that is none",
+         [](Fixture& f) {
+             f.bin[81] = 'X';
+             f.doc["materials"][0]["emissiveTexture"] = {{"index", 0}};
+         },
+         "images[0]: "},
+        {"picture without a source",
+         [](Fixture& f) {
+             f.doc["images"][0] = json::object();
+             f.doc["materials"][0]["emissiveTexture"] = {{"index", 0}};
+         },
+         "images[0]: has neither a uri nor a bufferView"},
+        {"required extension",
+         [](Fixture& f) { f.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"}; },
+         "extensionsRequired: \"KHR_draco_mesh_compression\" is not read"},
         {"stride inside an element", [](Fixture& f) { f.doc["bufferViews"][0]["byteStride"] = 4; },
          "bufferViews[0].byteStride"},
         {"wrong type", [](Fixture& f) { f.doc["accessors"][0]["type"] = "VEC2"; },
          "accessors[0].type"},
-        {"embedded buffer", [](Fixture& f) { f.doc["buffers"][0].erase("uri"); }, "buffers[0].uri"},
+        {"no uri and no binary chunk", [](Fixture& f) { f.doc["buffers"][0].erase("uri"); },
+         "buffers[0].uri: is missing and the file has no binary chunk"},
     };
     for (const Case& c : cases) {
         Fixture fixture;
         c.breakIt(fixture);
         try {
-            fixture.Read();
+            fixture.Read(fixture.doc.is_string() ? fixture.doc.get<std::string>()
+                                                 : fixture.doc.dump());
             ADD_FAILURE() << c.name << ": read";
         } catch (const ContentError& error) {
             const std::string what = error.what();
@@ -143,7 +353,26 @@ TEST(GltfMesh, LimitsHoldForTheFlattenedTree) {
     limits.maxNodeDepth = 1;
     EXPECT_THROW(fixture.Read(limits), ContentError);
     limits = {};
-    limits.maxBufferBytes = 77;
+    limits.maxBufferBytes = 150;
+    EXPECT_THROW(fixture.Read(limits), ContentError);
+    // A data URI is refused by its length, before it is decoded.
+    fixture.doc["buffers"][0]["uri"] =
+        "data:application/octet-stream;base64," + Base64(fixture.bin);
+    limits.maxBufferBytes = 151;
+    EXPECT_EQ(fixture.Read(limits).vertices.size(), 33u);
+    fixture.doc["buffers"][0]["byteLength"] = 100;
+    limits.maxBufferBytes = 100;
+    EXPECT_THROW(fixture.Read(limits), ContentError);
+    // Pictures count together: the same picture twice is decoded once.
+    fixture.TwoLooks();
+    fixture.doc["buffers"][0]["byteLength"] = 151;
+    fixture.doc["materials"][1]["normalTexture"] = {{"index", 0}};
+    limits = {};
+    limits.maxPicturePixels = 2;
+    EXPECT_EQ(fixture.Read(limits).subMeshes.size(), 2u);
+    fixture.doc["images"].push_back(fixture.doc["images"][0]);
+    fixture.doc["textures"].push_back({{"source", 1}});
+    fixture.doc["materials"][1]["normalTexture"] = {{"index", 1}};
     EXPECT_THROW(fixture.Read(limits), ContentError);
 }
 
@@ -182,14 +411,14 @@ TEST(GltfMesh, TheShippedModelsRead) {
     const std::filesystem::path folder = std::filesystem::path(FACILITY_CONTENT) / "meshes";
     int models = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".gltf") continue;
+        if (entry.path().extension() != ".gltf" && entry.path().extension() != ".glb") continue;
         ++models;
         const std::string name = entry.path().filename().string();
         const auto mesh = LoadGltfMeshFile(entry.path().string(), "meshes/" + name);
         ASSERT_TRUE(mesh->IsValid()) << name;
         ASSERT_FALSE(mesh->triangles.empty()) << name;
         const glm::vec3 size = mesh->BoundsMax() - mesh->BoundsMin();
-        EXPECT_LT(std::max({size.x, size.y, size.z}), 2.5f) << name;
+        EXPECT_LT(std::max({size.x, size.y, size.z}), 9.0f) << name;  // the crane's rail
         EXPECT_GT(std::max({size.x, size.y, size.z}), 0.05f) << name;
         const glm::vec3 centre = (mesh->BoundsMax() + mesh->BoundsMin()) * 0.5f;
         float outward = 0;
@@ -204,7 +433,7 @@ TEST(GltfMesh, TheShippedModelsRead) {
         }
         EXPECT_GT(outward, 0) << name;
     }
-    EXPECT_GE(models, 16);
+    EXPECT_GE(models, 24);
 }
 
 }  // namespace
