@@ -12,6 +12,9 @@
 
 #include "engine/Mesh.h"
 #include "engine/platform/Bitmap.h"
+#include "engine/platform/SceneCollector.h"
+#include "engine/platform/SpriteBitmaps.h"
+#include "engine/render/GltfMesh.h"
 #include "engine/testing/Testing.h"
 #include "tests/engine/platform/GlTestWindow.h"
 
@@ -117,6 +120,34 @@ SceneDraw TexturedCorner() {
     return scene;
 }
 
+// A glTF model of three parts (scripts/make-props writes it): a block showing its own picture,
+// a plain block in its material's colour times the object's, a glowing one with a glow picture;
+// on a floor, under a lamp and the sun, its parts drawn as the scene collector draws them.
+SceneDraw TexturedModel() {
+    SceneDraw scene;
+    const glm::mat4 look = glm::rotate(glm::mat4(1.0f), glm::radians(25.0f), glm::vec3(1, 0, 0));
+    scene.camera = MakeCamera({0.6f, 2.2f, -3}, look, 50, float(kWidth) / kHeight, 0.1f, 30);
+    scene.camera.background = {0.03f, 0.03f, 0.04f, 1};
+    scene.ambient = glm::vec3(0.15f);
+    DirectionalLightDraw sun;
+    sun.direction = {-0.5f, -1, 0.6f};
+    sun.intensity = 0.7f;
+    scene.sun = sun;
+    scene.meshes.push_back(Box({0, -0.05f, 1}, {6, 0.1f, 6}, {0.5f, 0.5f, 0.5f, 1}));
+    scene.pointLights.push_back({{-1.5f, 2, -1}, {1, 0.9f, 0.75f}, 1.5f, 8});
+    static const std::shared_ptr<const Mesh> model = LoadGltfMeshFile(
+        (testing::World::SourceRoot() / "tests/engine/platform/golden/TwoMaterials.glb").string(),
+        "TwoMaterials.glb");
+    static SpriteBitmaps bitmaps;
+    MeshDraw object;
+    object.mesh = model;
+    object.model = glm::rotate(glm::mat4(1.0f), glm::radians(-20.0f), glm::vec3(0, 1, 0));
+    object.color = {0.9f, 0.9f, 0.7f, 1};
+    for (const SubMesh& run : model->subMeshes)
+        scene.meshes.push_back(SubMeshDraw(object, run, bitmaps));
+    return scene;
+}
+
 struct GoldenCase {
     const char* name;
     std::function<void(Renderer&)> draw;
@@ -151,6 +182,12 @@ const std::vector<GoldenCase>& Cases() {
          [](Renderer& r) {
              r.BeginFrame({kWidth, kHeight});
              r.DrawScene(TexturedCorner());
+             r.DrawOverlay({});
+         }},
+        {"textured-gltf-model",
+         [](Renderer& r) {
+             r.BeginFrame({kWidth, kHeight});
+             r.DrawScene(TexturedModel());
              r.DrawOverlay({});
          }},
         {"room-half-scale-final-pass",
