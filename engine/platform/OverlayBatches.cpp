@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/Font.h"
+#include "engine/platform/UiAtlas.h"
 
 namespace engine {
 
@@ -69,9 +70,17 @@ void Place(std::vector<OverlayBatch>& batches, Piece piece) {
 
 }  // namespace
 
-std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay) {
+std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas* atlas) {
     std::vector<OverlayBatch> batches;
     const std::shared_ptr<const Font> plainFont = Font::Default();
+    const bool paged = atlas && atlas->Page() && atlas->PageFont() == plainFont;
+    // The picture and uv text of `font` is drawn from.
+    const auto fontPicture = [&](const std::shared_ptr<const Font>& font) {
+        return paged && font == plainFont ? atlas->Page() : font->Atlas();
+    };
+    const auto fontUv = [&](const std::shared_ptr<const Font>& font, const glm::vec4& uv) {
+        return paged && font == plainFont ? atlas->FontUv(uv) : uv;
+    };
     const std::optional<glm::vec2>& solid = plainFont->SolidUv();
     for (const OverlayDraw::Item& item : overlay.order) {
         Piece piece;
@@ -80,10 +89,15 @@ std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay) {
             if (quad.color.a <= 0) continue;
             glm::vec4 uv = quad.uv;
             piece.texture = quad.texture;
-            if (!quad.texture) {
-                uv = solid ? glm::vec4(solid->x, solid->y, solid->x, solid->y)
-                           : glm::vec4(0, 0, 1, 1);
-                if (solid) piece.texture = plainFont->Atlas();
+            if (!quad.texture && solid) {
+                piece.texture = fontPicture(plainFont);
+                uv = fontUv(plainFont, glm::vec4(solid->x, solid->y, solid->x, solid->y));
+            } else if (!quad.texture) {
+                uv = glm::vec4(0, 0, 1, 1);
+            } else if (const auto onPage =
+                           paged ? atlas->SpriteUv(quad.texture.get(), quad.uv) : std::nullopt) {
+                piece.texture = atlas->Page();
+                uv = *onPage;
             }
             piece.clip = quad.clip;
             piece.bounds = quad.rect;
@@ -92,12 +106,12 @@ std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay) {
             const TextDraw& text = overlay.texts[item.index];
             if (text.color.a <= 0 || text.text.empty()) continue;
             const std::shared_ptr<const Font> font = text.font ? text.font : plainFont;
-            piece.texture = font->Atlas();
+            piece.texture = fontPicture(font);
             piece.clip = text.clip;
             bool first = true;
             for (const Font::GlyphQuad& glyph :
                  font->Layout(text.text, text.fontSize, text.rect, text.alignment, text.wrap)) {
-                AddQuad(piece.vertices, glyph.rect, glyph.uv, text.color);
+                AddQuad(piece.vertices, glyph.rect, fontUv(font, glyph.uv), text.color);
                 piece.bounds = first ? glyph.rect : Union(piece.bounds, glyph.rect);
                 first = false;
             }

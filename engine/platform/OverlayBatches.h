@@ -9,6 +9,7 @@
 namespace engine {
 
 struct Bitmap;
+class UiAtlas;
 
 struct OverlayVertex {
     float x, y, u, v;
@@ -24,10 +25,12 @@ struct OverlayBatch {
 };
 
 // The overlay's quads and glyphs in as few draws as their pictures and clips allow. Plain
-// quads are drawn from the default font's solid texel, so they share text's picture. An item
+// quads are drawn from the default font's solid texel, so they share text's picture; with an
+// atlas whose page holds that font, text, plain quads and the sprites it holds are drawn from
+// the page. An item
 // joins the latest earlier draw of its picture and clip when it shares no pixel with anything
 // drawn after that one; whatever overlaps keeps its order, so the frame is the same as drawn
 // item by item. Invisible items (alpha 0, no text) are left out.
-std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay);
+std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas* atlas = nullptr);
 
 }  // namespace engine

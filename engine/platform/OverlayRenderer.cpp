@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/Font.h"
 #include "engine/platform/GlProgram.h"
 #include "engine/platform/GlVertexLayout.h"
 #include "engine/platform/GpuCache.h"
 #include "engine/platform/Shaders.h"
+#include "engine/platform/UiAtlas.h"
 
 namespace engine {
 
@@ -18,6 +20,7 @@ std::unique_ptr<OverlayRenderer> OverlayRenderer::Create(GpuCache& cache, std::s
     renderer->program = std::make_unique<GlProgram>("overlay", shaders::kOverlayVertex,
                                                     shaders::kOverlayFragment, error);
     if (!renderer->program->valid()) return nullptr;
+    renderer->atlas = std::make_unique<UiAtlas>(Font::Default());
     glGenVertexArrays(1, &renderer->vao);
     glGenBuffers(1, &renderer->vbo);
     glBindVertexArray(renderer->vao);
@@ -47,7 +50,8 @@ void OverlayRenderer::SetClip(const std::optional<ScreenRect>& clip, glm::ivec2 
 
 int OverlayRenderer::Draw(const OverlayDraw& overlay, glm::ivec2 drawableSize) {
     if (overlay.order.empty()) return 0;
-    const std::vector<OverlayBatch> batches = BatchOverlay(overlay);
+    atlas->Include(overlay.quads);
+    const std::vector<OverlayBatch> batches = BatchOverlay(overlay, atlas.get());
     glViewport(0, 0, drawableSize.x, drawableSize.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

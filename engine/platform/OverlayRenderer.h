@@ -12,9 +12,11 @@ namespace engine {
 
 class GlProgram;
 class GpuCache;
+class UiAtlas;
 
 // Draws the 2D layer: coloured and textured quads and text, in as few draws as their pictures
-// and clips allow (BatchOverlay), with one upload of the frame's vertices.
+// and clips allow (BatchOverlay), small sprites and the default font from one atlas page, with
+// one upload of the frame's vertices.
 class OverlayRenderer {
 public:
     // Nullptr and `error` when the program does not build.
@@ -32,6 +34,7 @@ private:
 
     GpuCache& cache;
     std::unique_ptr<GlProgram> program;
+    std::unique_ptr<UiAtlas> atlas;
     unsigned vao = 0;
     unsigned vbo = 0;
     std::vector<OverlayVertex> vertices;  // the frame's, kept to reuse its storage

@@ -1,14 +1,20 @@
-// The overlay drawn in few draws: which items share a draw, and that the frame is the one
-// drawn item by item.
+// The overlay drawn in few draws: which items share a draw, the atlas page that small sprites
+// and the default font share, and that the frame is the one drawn item by item, each from its
+// own picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/Font.h"
 #include "engine/platform/OverlayBatches.h"
+#include "engine/platform/UiAtlas.h"
+#include "engine/testing/Testing.h"
 #include "tests/engine/platform/GlTestWindow.h"
 
 namespace engine {
@@ -33,6 +39,20 @@ TextDraw Label(const char* text, ScreenRect rect) {
     label.color = {1, 1, 0.6f, 1};
     label.rect = rect;
     return label;
+}
+
+// Red rises along x and green down y, so a texel out of place shows; with `checkered`, the
+// alpha alternates in squares of eight.
+std::shared_ptr<const Bitmap> Gradient(int width, int height, bool checkered) {
+    Bitmap image = Bitmap::Filled(width, height, 0, 0, 120, 255);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &image.rgba[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 256 / width);
+            p[1] = static_cast<uint8_t>(y * 256 / height);
+            if (checkered) p[3] = ((x / 8 + y / 8) % 2) ? 255 : 90;
+        }
+    return std::make_shared<const Bitmap>(std::move(image));
 }
 
 // The rectangles of each draw, in the order drawn.
@@ -91,21 +111,52 @@ TEST(OverlayBatches, ItemsShareADrawOfTheirPictureUnlessSomethingBetweenOverlaps
         << "a clip of its own is a draw of its own; empty text none";
 }
 
+TEST(UiAtlas, HoldsSmallSquarePicturesBelowTheUntouchedFontWithTheirEdgesAround) {
+    const auto font = Font::Default();
+    UiAtlas atlas(font);
+    ASSERT_TRUE(atlas.Page()) << "the default font leaves its last row blank";
+    const auto small = Gradient(16, 8, false);
+    const Bitmap& gradient = *small;
+    const auto odd = std::make_shared<const Bitmap>(Bitmap::Filled(12, 12, 9, 9, 9));
+    const auto large = std::make_shared<const Bitmap>(Bitmap::Filled(256, 256, 9, 9, 9));
+    const auto tiny = std::make_shared<const Bitmap>(Bitmap::Filled(4, 4, 9, 9, 9));
+    std::vector<QuadDraw> quads{Quad({}, small), Quad({}, odd), Quad({}, large), Quad({}, tiny),
+                                Quad({})};
+    atlas.Include(quads);
+    const auto page = atlas.Page();
+    EXPECT_FALSE(atlas.SpriteUv(odd.get(), {0, 0, 1, 1})) << "sides not powers of two";
+    EXPECT_FALSE(atlas.SpriteUv(large.get(), {0, 0, 1, 1})) << "larger than a cell";
+    EXPECT_FALSE(atlas.SpriteUv(tiny.get(), {0, 0, 1, 1})) << "too small for its padding";
+
+    const Bitmap& glyphs = *font->Atlas();
+    ASSERT_EQ(page->width, glyphs.width);
+    EXPECT_EQ(page->height, glyphs.height * 2);
+    EXPECT_TRUE(std::equal(glyphs.rgba.begin(), glyphs.rgba.end(), page->rgba.begin()));
+    EXPECT_EQ(atlas.FontUv({0.25f, 0.5f, 0.75f, 1}), glm::vec4(0.25f, 0.25f, 0.75f, 0.5f));
+
+    const auto uv = atlas.SpriteUv(small.get(), {0, 0, 1, 1});
+    ASSERT_TRUE(uv);
+    const int left = static_cast<int>((*uv).x * page->width);
+    const int top = static_cast<int>((*uv).y * page->height);
+    EXPECT_EQ(static_cast<int>((*uv).z * page->width) - left, 16);
+    EXPECT_EQ(left % 8, 0) << "at a multiple of half its side, for its mip levels";
+    EXPECT_GE(top, glyphs.height);
+    // Every texel of the picture, and the nearest edge texel for eight around it.
+    for (int y = -8; y < 16; ++y)
+        for (int x = -8; x < 24; ++x) {
+            const uint8_t* want = gradient.Pixel(std::clamp(x, 0, 15), std::clamp(y, 0, 7));
+            const uint8_t* got = page->Pixel(left + x, top + y);
+            ASSERT_TRUE(std::equal(want, want + 4, got)) << x << ", " << y;
+        }
+
+    atlas.Include(quads);
+    EXPECT_EQ(atlas.Page(), page) << "nothing new: the same page";
+}
+
 // Buttons with labels, icons under and beside text, a picture drawn smaller than it is (its
 // mip levels), half-transparent plain panels over all of it and a clipped label.
 OverlayDraw Hud() {
-    static const auto icon = [] {
-        Bitmap image = Bitmap::Filled(64, 64, 0, 0, 0, 0);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) {
-                uint8_t* p = &image.rgba[(static_cast<size_t>(y) * 64 + x) * 4];
-                p[0] = static_cast<uint8_t>(x * 4);
-                p[1] = static_cast<uint8_t>(y * 4);
-                p[2] = 120;
-                p[3] = ((x / 8 + y / 8) % 2) ? 255 : 90;
-            }
-        return std::make_shared<const Bitmap>(std::move(image));
-    }();
+    static const auto icon = Gradient(64, 64, true);
     OverlayDraw hud;
     for (int i = 0; i < 4; ++i) {
         const float y = 10.0f + 50.0f * static_cast<float>(i);
@@ -123,43 +174,71 @@ OverlayDraw Hud() {
     return hud;
 }
 
-class OverlayFrame : public ::testing::TestWithParam<bool> {};
+class OverlayFrame : public ::testing::TestWithParam<bool> {
+protected:
+    static constexpr int kWidth = 320, kHeight = 240;
+
+    void SetUp() override { ASSERT_TRUE(gl.renderer) << gl.error; }
+    // A frame of a plain background, then `draw` on it.
+    Bitmap Frame(const std::function<void(Renderer&)>& draw) {
+        SceneDraw scene;
+        scene.camera.background = {0.3f, 0.1f, 0.2f, 1};
+        gl.renderer->BeginFrame({kWidth, kHeight});
+        gl.renderer->DrawScene(scene);
+        draw(*gl.renderer);
+        return gl.renderer->ReadPixels();
+    }
+
+    testing::GlTestWindow gl{kWidth, kHeight, GetParam()};
+};
 
 TEST_P(OverlayFrame, IsTheFrameDrawnItemByItemWithPlainQuadsFromWhite) {
-    constexpr int kWidth = 320, kHeight = 240;
-    testing::GlTestWindow gl(kWidth, kHeight, GetParam());
-    ASSERT_TRUE(gl.renderer) << gl.error;
-    SceneDraw scene;
-    scene.camera.background = {0.3f, 0.1f, 0.2f, 1};
     const OverlayDraw hud = Hud();
     ASSERT_LT(BatchOverlay(hud).size(), hud.order.size() / 2) << "the items share draws";
+    const Bitmap batched = Frame([&hud](Renderer& r) { r.DrawOverlay(hud); });
 
-    gl.renderer->BeginFrame({kWidth, kHeight});
-    gl.renderer->DrawScene(scene);
-    gl.renderer->DrawOverlay(hud);
-    const Bitmap batched = gl.renderer->ReadPixels();
-
-    const auto white = std::make_shared<const Bitmap>(Bitmap::Filled(1, 1, 255, 255, 255, 255));
-    gl.renderer->BeginFrame({kWidth, kHeight});
-    gl.renderer->DrawScene(scene);
-    for (const OverlayDraw::Item& item : hud.order) {
-        OverlayDraw one;
-        if (item.kind == OverlayDraw::Item::Kind::Text) {
-            one.Add(hud.texts[item.index]);
-        } else {
-            QuadDraw quad = hud.quads[item.index];
-            if (!quad.texture) quad.texture = white;
-            one.Add(quad);
+    // Three texels a side: too odd for the atlas, so drawn from a picture of its own.
+    const auto white = std::make_shared<const Bitmap>(Bitmap::Filled(3, 3, 255, 255, 255, 255));
+    const Bitmap itemByItem = Frame([&](Renderer& r) {
+        for (const OverlayDraw::Item& item : hud.order) {
+            OverlayDraw one;
+            if (item.kind == OverlayDraw::Item::Kind::Text) {
+                one.Add(hud.texts[item.index]);
+            } else {
+                QuadDraw quad = hud.quads[item.index];
+                if (!quad.texture) quad.texture = white;
+                one.Add(quad);
+            }
+            r.DrawOverlay(one);
         }
-        gl.renderer->DrawOverlay(one);
-    }
-    const Bitmap itemByItem = gl.renderer->ReadPixels();
+    });
 
     ASSERT_EQ(batched.rgba.size(), itemByItem.rgba.size());
     size_t differing = 0;
     for (size_t i = 0; i < batched.rgba.size(); ++i)
         differing += batched.rgba[i] != itemByItem.rgba[i];
     EXPECT_EQ(differing, 0u) << "bytes that differ";
+}
+
+// tests/engine/platform/golden/overlay-hud.png was drawn with every sprite from its own
+// picture; from the page, a sprite's texel lookups may round a step apart (two mip levels,
+// so up to 2 a channel). FACILITY_UPDATE_GOLDEN=1 writes it anew (GL).
+TEST_P(OverlayFrame, DrawsSpritesFromThePageAsFromTheirOwnPictures) {
+    const Bitmap image = Frame([](Renderer& r) { r.DrawOverlay(Hud()); });
+
+    const auto file = testing::World::SourceRoot() / "tests/engine/platform/golden/overlay-hud.png";
+    std::string error;
+    if (std::getenv("FACILITY_UPDATE_GOLDEN") && !GetParam()) {
+        ASSERT_TRUE(WritePng(file, image, error)) << error;
+        return;
+    }
+    const auto expected = LoadBitmapFile(file, error);
+    ASSERT_TRUE(expected) << error;
+    ASSERT_EQ(expected->rgba.size(), image.rgba.size());
+    int worst = 0;
+    for (size_t i = 0; i < image.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(int(image.rgba[i]) - int(expected->rgba[i])));
+    EXPECT_LE(worst, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, OverlayFrame, ::testing::Values(false, true),
