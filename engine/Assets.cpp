@@ -62,12 +62,12 @@ const std::vector<unsigned char>& Sprite::Pixels() const {
     return pixels;
 }
 
-AssetDatabase& AssetDatabase::Instance() {
-    static AssetDatabase database;
-    return database;
+AssetLoaders& AssetLoaders::Instance() {
+    static AssetLoaders loaders;
+    return loaders;
 }
 
-AssetDatabase::AssetDatabase() {
+AssetLoaders::AssetLoaders() {
     RegisterLoader<TextAsset>([](const std::filesystem::path& file, const std::string& path) {
         auto asset = std::make_shared<TextAsset>();
         asset->path = path;
@@ -80,23 +80,32 @@ AssetDatabase::AssetDatabase() {
     });
 }
 
+const AssetLoaders::Loader* AssetLoaders::Find(std::type_index type) const {
+    const auto found = loaders.find(type);
+    return found == loaders.end() ? nullptr : &found->second;
+}
+
+AssetDatabase::AssetDatabase(std::filesystem::path contentRoot) : root(std::move(contentRoot)) {}
+
+AssetDatabase& AssetDatabase::Current() {
+    return Runtime::Current().assets();
+}
+
 std::filesystem::path AssetDatabase::Resolve(std::string_view contentPath) const {
     const std::filesystem::path relative(contentPath);
     if (relative.is_absolute() || contentPath.find("..") != std::string_view::npos)
         throw ContentError(std::string(contentPath) +
                            ": asset paths are relative to the content folder");
-    const std::filesystem::path root =
-        Runtime::Exists() ? Runtime::Current().options().contentRoot : std::filesystem::path(".");
     return root / relative;
 }
 
 std::shared_ptr<void> AssetDatabase::LoadAny(std::type_index type, std::string_view contentPath) {
     const std::string key = std::string(type.name()) + "|" + std::string(contentPath);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    auto loader = loaders.find(type);
-    if (loader == loaders.end())
+    const AssetLoaders::Loader* loader = AssetLoaders::Instance().Find(type);
+    if (!loader)
         throw ContentError(std::string(contentPath) + ": no loader for this kind of asset");
-    auto asset = loader->second(Resolve(contentPath), std::string(contentPath));
+    auto asset = (*loader)(Resolve(contentPath), std::string(contentPath));
     cache[key] = asset;
     return asset;
 }

@@ -41,15 +41,14 @@ private:
     mutable std::vector<unsigned char> pixels;
 };
 
-// Loads content assets by path (relative to the content folder) once each and shares them.
-// Modules register a loader per asset type; reflected plain types (item definitions) load from
-// JSON through their fields without a loader of their own.
-class AssetDatabase {
+// How each type of asset is read from its file. Each library's registration function adds the
+// loaders of its types; text assets and sprites are built in.
+class AssetLoaders {
 public:
     using Loader = std::function<std::shared_ptr<void>(const std::filesystem::path& file,
                                                        const std::string& contentPath)>;
 
-    static AssetDatabase& Instance();
+    static AssetLoaders& Instance();
 
     template <typename T>
     void RegisterLoader(
@@ -59,7 +58,25 @@ public:
             return std::static_pointer_cast<void>(loader(f, p));
         };
     }
-    bool HasLoader(std::type_index type) const { return loaders.count(type) != 0; }
+    // nullptr when no library registered one.
+    const Loader* Find(std::type_index type) const;
+
+private:
+    AssetLoaders();
+    std::unordered_map<std::type_index, Loader> loaders;
+};
+
+// One runtime's assets: loaded by path (relative to its content folder) once each and shared.
+// Reflected plain types (item definitions) load from JSON through their fields without a loader
+// of their own.
+class AssetDatabase {
+public:
+    explicit AssetDatabase(std::filesystem::path contentRoot);
+
+    // The running runtime's (Runtime::assets()).
+    static AssetDatabase& Current();
+
+    bool HasLoader(std::type_index type) const { return AssetLoaders::Instance().Find(type); }
 
     // Throws ContentError when the file is missing or cannot be read.
     template <typename T>
@@ -74,12 +91,11 @@ public:
                                                   const std::string& path)>& build);
 
     std::filesystem::path Resolve(std::string_view contentPath) const;
-    // Forgets every cached asset (a new content folder).
+    // Forgets every cached asset, so files changed on disk are read again.
     void Clear();
 
 private:
-    AssetDatabase();
-    std::unordered_map<std::type_index, Loader> loaders;
+    std::filesystem::path root;
     std::unordered_map<std::string, std::shared_ptr<void>> cache;  // "type|path"
 };
 

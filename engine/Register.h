@@ -289,7 +289,7 @@ void FieldCodec<std::shared_ptr<T>>::Read(const nlohmann::json& v, std::shared_p
     }
     if (!v.is_string()) c.Fail("expected an asset path, got " + JsonTypeName(v));
     const std::string path = v.get<std::string>();
-    auto& assets = AssetDatabase::Instance();
+    auto& assets = AssetDatabase::Current();
     try {
         if constexpr (Reflectable<T> && !std::is_base_of_v<Component, T>) {
             if (!assets.HasLoader(typeid(T))) {

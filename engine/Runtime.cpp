@@ -59,6 +59,7 @@ public:
 
 Runtime::Runtime(RuntimeOptions options)
     : opts(std::move(options)),
+      assetDatabase(std::make_unique<AssetDatabase>(opts.contentRoot)),
       scheduler(std::make_unique<RoutineScheduler>(timeState)),
       mainThreadWork(std::make_shared<MainThreadQueue>()),
       active(std::make_unique<Scene>()),
@@ -67,7 +68,6 @@ Runtime::Runtime(RuntimeOptions options)
     current = this;
     active->name = "Untitled";
     persistent->name = "DontDestroyOnLoad";
-    AssetDatabase::Instance().Clear();
     const std::filesystem::path build = opts.contentRoot / "build.json";
     if (std::filesystem::exists(build)) {
         try {
@@ -95,7 +95,6 @@ Runtime::~Runtime() {
     scheduler.reset();
     services.clear();
     current = nullptr;
-    AssetDatabase::Instance().Clear();
 }
 
 Runtime& Runtime::Current() {
@@ -449,7 +448,7 @@ GameObject& Runtime::Instantiate(const GameObject& original, Transform* parent) 
 GameObject* Runtime::InstantiateTemplate(std::string_view templatePath, Transform* parent) {
     std::shared_ptr<Template> asset;
     try {
-        asset = AssetDatabase::Instance().Load<Template>(templatePath);
+        asset = assets().Load<Template>(templatePath);
     } catch (const ContentError& e) {
         Log::Error(e.what());
         return nullptr;

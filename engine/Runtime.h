@@ -22,6 +22,8 @@
 
 namespace engine {
 
+class AssetDatabase;
+
 class MainThreadQueue;
 class RoutineScheduler;
 class SceneLoad;
@@ -112,6 +114,8 @@ public:
     TimeState& time() { return timeState; }
     InputState& input() { return inputState; }
     RoutineScheduler& routines() { return *scheduler; }
+    // The content's assets, loaded once each while this runtime lives.
+    AssetDatabase& assets() { return *assetDatabase; }
     // Where other threads hand work to the main thread; held by pointer so that a worker
     // outliving the runtime can still post (the work is then dropped).
     const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return mainThreadWork; }
@@ -229,6 +233,7 @@ private:
     std::vector<Service*> SortedServices() const;
 
     RuntimeOptions opts;
+    std::unique_ptr<AssetDatabase> assetDatabase;
     TimeState timeState;
     InputState inputState;
     InputSource* inputSource = nullptr;

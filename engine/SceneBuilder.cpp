@@ -102,7 +102,7 @@ void CheckKeys(const nlohmann::json& description, const std::vector<std::string>
 }
 
 std::shared_ptr<Template> LoadTemplate(const std::string& path) {
-    return AssetDatabase::Instance().Load<Template>(path);
+    return AssetDatabase::Current().Load<Template>(path);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ GameObject* Template::Instantiate(Transform* parent) const {
 }
 
 void RegisterTemplateLoader() {
-    AssetDatabase::Instance().RegisterLoader<Template>(
+    AssetLoaders::Instance().RegisterLoader<Template>(
         [](const std::filesystem::path& file, const std::string& contentPath) {
             auto asset = std::make_shared<Template>();
             asset->path = contentPath;

@@ -217,7 +217,7 @@ void ClipPlayer::FireEvents(float from, float to) {
 }
 
 void RegisterAnimationClipLoader() {
-    AssetDatabase::Instance().RegisterLoader<AnimationClip>(
+    AssetLoaders::Instance().RegisterLoader<AnimationClip>(
         [](const std::filesystem::path& file, const std::string& contentPath) {
             return AnimationClip::Parse(ReadContentFile(file, contentPath), contentPath);
         });

@@ -132,7 +132,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
 }
 
 void RegisterAnimatorControllerLoader() {
-    AssetDatabase::Instance().RegisterLoader<AnimatorController>(
+    AssetLoaders::Instance().RegisterLoader<AnimatorController>(
         [](const std::filesystem::path& file, const std::string& contentPath) {
             return AnimatorController::Parse(ReadContentFile(file, contentPath), contentPath);
         });

@@ -12,7 +12,7 @@
 namespace engine {
 // Clips in content ("sounds/door.ogg") load through here; a bad file is a warning and silence.
 void RegisterAudioClipLoader() {
-    AssetDatabase::Instance().RegisterLoader<AudioClip>(
+    AssetLoaders::Instance().RegisterLoader<AudioClip>(
         [](const std::filesystem::path& file, const std::string& contentPath) {
             return AudioClip::LoadFile(file, contentPath);
         });

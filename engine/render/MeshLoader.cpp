@@ -73,7 +73,7 @@ std::shared_ptr<Mesh> ParseMeshFile(const std::string& text, const std::string& 
 }  // namespace
 
 void RegisterMeshLoader() {
-    AssetDatabase::Instance().RegisterLoader<Mesh>(
+    AssetLoaders::Instance().RegisterLoader<Mesh>(
         [](const std::filesystem::path& file, const std::string& path) -> std::shared_ptr<Mesh> {
             if (const auto primitive = PrimitiveFromName(path))
                 return std::make_shared<Mesh>(MakePrimitiveMesh(*primitive));

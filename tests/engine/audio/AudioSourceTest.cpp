@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override {
         AudioMixer::Instance().Reset();
-        AssetDatabase::Instance().Clear();
+        AssetDatabase::Current().Clear();
     }
     AudioSource& Source(const char* path) { return *world.Find(path)->GetComponent<AudioSource>(); }
 
