@@ -17,7 +17,8 @@ nlohmann::json ParseContentJson(const std::string& text, const std::string& file
     };
     try {
         return nlohmann::json::parse(text, bounded);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, or a number no double holds (1e999), found while parsing.
         throw ContentError(file + ": not valid JSON: " + e.what());
     }
 }

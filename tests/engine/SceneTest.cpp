@@ -160,6 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scenes, ContentErrors,
     ::testing::Values(
         BadContent{"not json", R"({"objects": [)", "not valid JSON"},
+        BadContent{"number no double holds", R"({"objects": [{"name": "A", "layer": 1e999}]})",
+                   "not valid JSON"},
         BadContent{"unknown type",
                    R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                    "object \"A\": unknown component type \"Nope\""},
