@@ -203,7 +203,16 @@ private:
     std::vector<uint8_t> Fetch(const json& uri, const std::string& where, size_t maxBytes) const {
         if (!uri.is_string()) Fail(where, "is not a string");
         const std::string text = uri.get<std::string>();
-        if (text.rfind("data:", 0) != 0) return reader(text, maxBytes);
+        if (text.rfind("data:", 0) != 0) {
+            try {
+                return reader(text, maxBytes);
+            } catch (const ContentError& error) {
+                // Said again with the field that named the file.
+                std::string what = error.what();
+                if (what.rfind(path + ": ", 0) == 0) what.erase(0, path.size() + 2);
+                Fail(where, what);
+            }
+        }
         const size_t comma = text.find(',');
         if (comma == std::string::npos || comma < 12 || text.compare(comma - 7, 7, ";base64") != 0)
             Fail(where, "is a data URI that is not base64");

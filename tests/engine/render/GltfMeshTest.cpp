@@ -402,6 +402,18 @@ TEST(GltfMesh, BuffersAreOnlyReadFromBesideTheFile) {
                 << error.what();
         }
     }
+    // Pictures are named the same way, and read through the same door.
+    fixture.doc["buffers"][0]["uri"] = "t.bin";
+    fixture.doc["images"][0] = {{"uri", "../gltf-buffers/t.png"}};
+    fixture.doc["materials"][0]["emissiveTexture"] = {{"index", 0}};
+    std::ofstream(folder / "t.gltf") << fixture.doc.dump();
+    try {
+        LoadGltfMeshFile((folder / "t.gltf").string(), "meshes/T.gltf");
+        ADD_FAILURE() << "a picture from outside the folder was read";
+    } catch (const ContentError& error) {
+        EXPECT_NE(std::string(error.what()).find("images[0].uri"), std::string::npos)
+            << error.what();
+    }
     std::filesystem::remove_all(folder);
 }
 
