@@ -56,17 +56,26 @@ uint64_t Transform::ChangeCounter() {
     return changeCounter;
 }
 
+void Transform::Moved() {
+    StampTree(++changeCounter);
+}
+
+void Transform::StampTree(uint64_t now) {
+    moved = now;
+    for (Transform* child : children) child->StampTree(now);
+}
+
 void Transform::SetLocalPosition(const glm::vec3& value) {
     localPos = value;
-    changed = ++changeCounter;
+    Moved();
 }
 void Transform::SetLocalRotation(const glm::quat& value) {
     localRot = glm::normalize(value);
-    changed = ++changeCounter;
+    Moved();
 }
 void Transform::SetLocalScale(const glm::vec3& value) {
     localScl = value;
-    changed = ++changeCounter;
+    Moved();
 }
 glm::vec3 Transform::localEulerAngles() const {
     return QuatToEuler(localRot);
@@ -76,9 +85,13 @@ void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPos) * glm::mat4_cast(localRot) *
-                      glm::scale(glm::mat4(1.0f), localScl);
-    return parentTransform ? parentTransform->localToWorldMatrix() * local : local;
+    if (matrixAt != moved) {
+        const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPos) *
+                                glm::mat4_cast(localRot) * glm::scale(glm::mat4(1.0f), localScl);
+        worldMatrix = parentTransform ? parentTransform->localToWorldMatrix() * local : local;
+        matrixAt = moved;
+    }
+    return worldMatrix;
 }
 glm::mat4 Transform::worldToLocalMatrix() const {
     return glm::inverse(localToWorldMatrix());
@@ -88,10 +101,19 @@ glm::vec3 Transform::position() const {
     return parentTransform ? parentTransform->TransformPoint(localPos) : localPos;
 }
 glm::quat Transform::rotation() const {
-    return parentTransform ? glm::normalize(parentTransform->rotation() * localRot) : localRot;
+    if (rotationAt != moved) {
+        worldRotation =
+            parentTransform ? glm::normalize(parentTransform->rotation() * localRot) : localRot;
+        rotationAt = moved;
+    }
+    return worldRotation;
 }
 glm::vec3 Transform::lossyScale() const {
-    return parentTransform ? parentTransform->lossyScale() * localScl : localScl;
+    if (scaleAt != moved) {
+        worldScale = parentTransform ? parentTransform->lossyScale() * localScl : localScl;
+        scaleAt = moved;
+    }
+    return worldScale;
 }
 void Transform::SetPosition(const glm::vec3& value) {
     SetLocalPosition(parentTransform ? parentTransform->InverseTransformPoint(value) : value);
@@ -250,7 +272,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                                 parentScale.y != 0 ? worldScale.y / parentScale.y : worldScale.y,
                                 parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
     }
-    changed = ++changeCounter;
+    Moved();
 
     if (object.live && Runtime::Exists() && wasActive != object.activeInHierarchy())
         Runtime::Current().RefreshActivation(object, wasActive);

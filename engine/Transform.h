@@ -71,20 +71,32 @@ public:
 
     // Grows whenever any transform's pose or parent changes; lets physics skip unmoved objects.
     static uint64_t ChangeCounter();
-    // The counter's value when this transform's own local pose or parent last changed.
-    uint64_t LastChange() const { return changed; }
+    // The counter's value when this transform's world pose last changed: its own local pose or
+    // parent, or an ancestor's. One compare tells whether anything above moved since.
+    uint64_t LastMove() const { return moved; }
 
 private:
     friend class GameObject;
     friend class Runtime;
     std::vector<Transform*>& SiblingList();
+    // Stamps this transform and everything below it as moved now.
+    void Moved();
+    void StampTree(uint64_t now);
 
     glm::vec3 localPos{0.0f};
     glm::quat localRot{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScl{1.0f};
     Transform* parentTransform = nullptr;
     std::vector<Transform*> children;
-    uint64_t changed = 0;
+    uint64_t moved = 0;
+    // The world values as of the stamp beside each (valid while it equals `moved`): reading
+    // them walks the ancestors only after something on the way moved.
+    mutable glm::mat4 worldMatrix{1.0f};
+    mutable glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 worldScale{1.0f};
+    mutable uint64_t matrixAt = ~uint64_t{0};
+    mutable uint64_t rotationAt = ~uint64_t{0};
+    mutable uint64_t scaleAt = ~uint64_t{0};
 };
 
 // Euler helpers shared by transforms, content and cameras.

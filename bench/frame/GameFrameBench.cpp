@@ -27,6 +27,12 @@ size_t ActiveComponents(engine::Runtime& runtime) {
     return count;
 }
 
+// One timed frame, kept out of line so a profiler can count the timed frames alone
+// (valgrind --toggle-collect='*TimedFrame*').
+[[gnu::noinline]] void TimedFrame(engine::Runtime& runtime) {
+    runtime.Step(kFrame);
+}
+
 // Copies of the level's rooms, doors and items beside the original, 40 m apart.
 void ScaleLevel(engine::testing::World& world, int copies) {
     for (const char* root : {"Level", "QuestItems", "Doors", "CraneRoom"}) {
@@ -48,7 +54,7 @@ void Frame(benchmark::State& state, int copies) {
     }
     ScaleLevel(world, copies);
     world.Step(120, kFrame);  // past the first frames' starts and fades
-    for (auto _ : state) world.runtime().Step(kFrame);
+    for (auto _ : state) TimedFrame(world.runtime());
     const auto components = ActiveComponents(world.runtime());
     state.counters["components"] = static_cast<double>(components);
     state.counters["ns_per_component"] = benchmark::Counter(

@@ -18,6 +18,10 @@ bool BoxCollider::BuildShape(const glm::vec3& scale, PhysicsShape& shape) const 
     return size.x > 0 && size.y > 0 && size.z > 0 && shape.IsValid();
 }
 
+Collider::SizeFields BoxCollider::Size() const {
+    return {glm::vec4(size, 0.0f)};
+}
+
 std::string BoxCollider::DescribeSize() const {
     std::ostringstream text;
     text << "size (" << size.x << ", " << size.y << ", " << size.z << ")";

@@ -25,6 +25,10 @@ bool CapsuleCollider::BuildShape(const glm::vec3& scale, PhysicsShape& shape) co
     return radius > 0 && height >= 0 && shape.IsValid();
 }
 
+Collider::SizeFields CapsuleCollider::Size() const {
+    return {glm::vec4(radius, height, static_cast<float>(direction), 0.0f)};
+}
+
 std::string CapsuleCollider::DescribeSize() const {
     return "radius " + std::to_string(radius) + ", height " + std::to_string(height);
 }

@@ -54,6 +54,10 @@ bool CharacterController::BuildShape(const glm::vec3& scale, PhysicsShape& shape
     return radius > 0 && height >= 0 && shape.IsValid();
 }
 
+Collider::SizeFields CharacterController::Size() const {
+    return {glm::vec4(radius, height, 0.0f, 0.0f)};
+}
+
 std::string CharacterController::DescribeSize() const {
     return "radius " + std::to_string(radius) + ", height " + std::to_string(height);
 }

@@ -36,6 +36,7 @@ public:
 
     bool BuildShape(const glm::vec3& scale, PhysicsShape& shape) const override;
     std::string DescribeSize() const override;
+    SizeFields Size() const override;
 
     CharacterController();
     ~CharacterController() override;

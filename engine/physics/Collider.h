@@ -33,6 +33,16 @@ public:
     // The shape's size in words, for warnings ("size (0, 1, 1)").
     virtual std::string DescribeSize() const = 0;
 
+    // The fields the shape is built from, as they stand: comparing them with the last placed
+    // ones notices a field written directly without building the shape again.
+    struct SizeFields {
+        glm::vec4 values{0.0f};
+        const void* mesh = nullptr;
+        uint32_t revision = 0;
+        bool operator==(const SizeFields&) const = default;
+    };
+    virtual SizeFields Size() const = 0;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -52,12 +62,13 @@ private:
     bool placedTrigger = false;
     int placedLayer = 0;
     bool warned = false;  // a bad size or position was reported; stays quiet until it is fixed
-    // The transform and its ancestors when last placed, and the change counter then: while
-    // none of them changed since, the body needs no update.
-    std::vector<const Transform*> placedChain;
-    uint64_t placedChange = 0;
+    // The transform's last-move stamp and the fields when last placed: while neither differs,
+    // the body needs no update.
+    uint64_t placedMove = 0;
+    SizeFields placedSize;
     glm::vec3 placedCenter{0.0f};
-    glm::vec3 placedScale{1.0f};
+    float placedMass = 0.0f;
+    bool placedGravity = true;
     Ref<Rigidbody> rigidbody;  // the body on this object when last placed
 };
 

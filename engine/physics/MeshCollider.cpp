@@ -31,6 +31,11 @@ bool MeshCollider::BuildShape(const glm::vec3& scale, PhysicsShape& shape) const
     return shape.IsValid();
 }
 
+Collider::SizeFields MeshCollider::Size() const {
+    const Mesh* mesh = UsedMesh();
+    return {glm::vec4(0.0f), mesh, mesh ? mesh->Revision() : 0};
+}
+
 std::string MeshCollider::DescribeSize() const {
     const Mesh* mesh = UsedMesh();
     if (!mesh) return "no mesh";

@@ -19,6 +19,7 @@ public:
     const Mesh* UsedMesh() const;
     bool BuildShape(const glm::vec3& scale, PhysicsShape& shape) const override;
     std::string DescribeSize() const override;
+    SizeFields Size() const override;
 
 private:
     // Scaled triangles are rebuilt only when the mesh, its revision or the scale change.

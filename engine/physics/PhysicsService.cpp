@@ -136,6 +136,8 @@ void PhysicsService::Place(Collider& collider) {
         if (const Rigidbody* rb = collider.attachedRigidbody()) {
             desc.mass = rb->mass;
             desc.useGravity = rb->useGravity;
+            collider.placedMass = rb->mass;
+            collider.placedGravity = rb->useGravity;
         }
         collider.bodyId = physicsWorld.Add(desc);
     }
@@ -189,44 +191,41 @@ void PhysicsService::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
         physicsWorld.IgnorePair(a.bodyId, b.bodyId, ignore);
 }
 
-// True when nothing that places the collider's body changed since it was last placed.
+// True when nothing that places the collider's body changed since it was last placed: the
+// transform's move stamp and a few stored field values, no shape built.
 bool PhysicsService::Unchanged(const Collider& collider) const {
     if (collider.bodyId == kNoBody || collider.isCharacter) return false;
-    if (collider.center != collider.placedCenter || collider.isTrigger != collider.placedTrigger ||
-        collider.gameObject().layer != collider.placedLayer ||
-        KindFor(collider) != collider.placedKind)
-        return false;
-    size_t i = 0;
-    for (const Transform* t = &collider.transform(); t; t = t->parent(), ++i) {
-        if (i >= collider.placedChain.size() || collider.placedChain[i] != t ||
-            t->LastChange() > collider.placedChange)
-            return false;
-    }
-    if (i != collider.placedChain.size()) return false;
-    PhysicsShape shape;
-    return collider.BuildShape(collider.placedScale, shape) &&
-           SameShape(shape, collider.placedShape);
+    return collider.transform().LastMove() == collider.placedMove &&
+           collider.center == collider.placedCenter &&
+           collider.isTrigger == collider.placedTrigger &&
+           collider.gameObject().layer == collider.placedLayer &&
+           KindFor(collider) == collider.placedKind && collider.Size() == collider.placedSize;
 }
 
-void PhysicsService::RecordChain(Collider& collider) const {
-    collider.placedChain.clear();
-    for (const Transform* t = &collider.transform(); t; t = t->parent())
-        collider.placedChain.push_back(t);
-    collider.placedChange = Transform::ChangeCounter();
+void PhysicsService::RecordPlacement(Collider& collider) const {
+    collider.placedMove = collider.transform().LastMove();
     collider.placedCenter = collider.center;
-    collider.placedScale = collider.transform().lossyScale();
+    collider.placedSize = collider.Size();
+}
+
+// A body's mass and gravity follow its rigid body's fields; the world hears only of changes.
+void PhysicsService::SyncMass(Collider& collider) {
+    const Rigidbody* rb = collider.rigidbody.get();
+    if (!rb || (rb->mass == collider.placedMass && rb->useGravity == collider.placedGravity))
+        return;
+    physicsWorld.SetMass(collider.bodyId, rb->mass);
+    physicsWorld.SetUseGravity(collider.bodyId, rb->useGravity);
+    collider.placedMass = rb->mass;
+    collider.placedGravity = rb->useGravity;
 }
 
 void PhysicsService::SyncCollider(Collider& collider) {
     if (Unchanged(collider)) {
-        if (const Rigidbody* rb = collider.rigidbody.get()) {
-            physicsWorld.SetMass(collider.bodyId, rb->mass);
-            physicsWorld.SetUseGravity(collider.bodyId, rb->useGravity);
-        }
+        SyncMass(collider);
         return;
     }
     Resync(collider);
-    if (collider.bodyId != kNoBody) RecordChain(collider);
+    if (collider.bodyId != kNoBody) RecordPlacement(collider);
 }
 
 // Brings one collider's body in line with its fields and transform; a degenerate size or a
@@ -286,6 +285,8 @@ void PhysicsService::Resync(Collider& collider) {
     if (const Rigidbody* rb = collider.rigidbody.get()) {
         physicsWorld.SetMass(id, rb->mass);
         physicsWorld.SetUseGravity(id, rb->useGravity);
+        collider.placedMass = rb->mass;
+        collider.placedGravity = rb->useGravity;
     }
     if (position != collider.placedPosition || rotation != collider.placedRotation) {
         physicsWorld.SetPose(id, position, rotation);
@@ -305,12 +306,10 @@ void PhysicsService::Sync(bool force) {
     // colliders out (and run exit callbacks), so that runs over the few found.
     std::vector<Ref<Collider>> stale;
     for (Collider* c : colliders) {
-        if (!Unchanged(*c)) {
+        if (!Unchanged(*c))
             stale.emplace_back(c);
-        } else if (const Rigidbody* rb = c->rigidbody.get()) {
-            physicsWorld.SetMass(c->bodyId, rb->mass);
-            physicsWorld.SetUseGravity(c->bodyId, rb->useGravity);
-        }
+        else
+            SyncMass(*c);
     }
     // A callback that moves something now is seen by the next query.
     syncedChange = Transform::ChangeCounter();

@@ -50,7 +50,8 @@ public:
 private:
     static BodyKind KindFor(const Collider& collider);
     bool Unchanged(const Collider& collider) const;
-    void RecordChain(Collider& collider) const;
+    void RecordPlacement(Collider& collider) const;
+    void SyncMass(Collider& collider);
     void SyncCollider(Collider& collider);
     void Resync(Collider& collider);
     void Place(Collider& collider);

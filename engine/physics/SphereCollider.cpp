@@ -19,6 +19,10 @@ bool SphereCollider::BuildShape(const glm::vec3& scale, PhysicsShape& shape) con
     return radius > 0 && shape.IsValid();
 }
 
+Collider::SizeFields SphereCollider::Size() const {
+    return {glm::vec4(radius, 0.0f, 0.0f, 0.0f)};
+}
+
 std::string SphereCollider::DescribeSize() const {
     return "radius " + std::to_string(radius);
 }

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "engine/GameObject.h"
 #include "engine/MeshFilter.h"
 #include "engine/Runtime.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsService.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
@@ -195,6 +198,83 @@ TEST(PhysicsOverlap, CountsTouchingAndHonoursTheMask) {
     EXPECT_EQ(found[0]->name(), "Touching");
     EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, 2.0f, 1u << 5).empty());
     EXPECT_TRUE(Physics::OverlapSphere({NAN, 0, 0}, 2.0f).empty());
+}
+
+// Game code writes collider fields directly, every frame; a write, or a move of any ancestor,
+// reaches the body by the next step.
+TEST_F(PhysicsQueries, AFieldWrittenDirectlyOrAnAncestorMovedReachesTheBodyByTheNextStep) {
+    struct Case {
+        const char* what;
+        std::function<Collider&(GameObject&)> add;
+        std::function<void(Collider&, GameObject& top)> change;
+        glm::vec3 min, max;
+    };
+    const auto box = [](GameObject& o) -> Collider& { return o.AddComponent<BoxCollider>(); };
+    const auto capsule = [](GameObject& o) -> Collider& {
+        return o.AddComponent<CapsuleCollider>();
+    };
+    const Case cases[] = {
+        {"box size",
+         box,
+         [](Collider& c, GameObject&) {
+             static_cast<BoxCollider&>(c).size = {2, 4, 2};
+         },
+         {-1, -2, -1},
+         {1, 2, 1}},
+        {"sphere radius",
+         [](GameObject& o) -> Collider& { return o.AddComponent<SphereCollider>(); },
+         [](Collider& c, GameObject&) { static_cast<SphereCollider&>(c).radius = 2; },
+         glm::vec3(-2), glm::vec3(2)},
+        {"capsule height",
+         capsule,
+         [](Collider& c, GameObject&) { static_cast<CapsuleCollider&>(c).height = 6; },
+         {-0.5f, -3, -0.5f},
+         {0.5f, 3, 0.5f}},
+        {"capsule direction",
+         capsule,
+         [](Collider& c, GameObject&) { static_cast<CapsuleCollider&>(c).direction = 0; },
+         {-1, -0.5f, -0.5f},
+         {1, 0.5f, 0.5f}},
+        {"centre",
+         box,
+         [](Collider& c, GameObject&) {
+             c.center = {0, 3, 0};
+         },
+         {-0.5f, 2.5f, -0.5f},
+         {0.5f, 3.5f, 0.5f}},
+        {"grandparent moved",
+         box,
+         [](Collider&, GameObject& top) {
+             top.transform().SetPosition({10, 0, 0});
+         },
+         {9.5f, -0.5f, -0.5f},
+         {10.5f, 0.5f, 0.5f}},
+        {"grandparent scaled",
+         box,
+         [](Collider&, GameObject& top) {
+             top.transform().SetLocalScale({1, 3, 1});
+         },
+         {-0.5f, -1.5f, -0.5f},
+         {0.5f, 1.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& top = GameObject::Create("Top");
+        GameObject& middle = GameObject::Create("Middle", &top.transform());
+        GameObject& object = GameObject::Create("Object", &middle.transform());
+        Collider& collider = c.add(object);
+        world.Step();
+        c.change(collider, top);
+        world.Step();
+        glm::vec3 min, max;
+        ASSERT_TRUE(PhysicsService::Get().world().Bounds(collider.body(), min, max));
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(min[axis], c.min[axis], 1e-3f) << "axis " << axis;
+            EXPECT_NEAR(max[axis], c.max[axis], 1e-3f) << "axis " << axis;
+        }
+        Destroy(top);
+        world.Step();
+    }
 }
 
 TEST_F(PhysicsQueries, DegenerateSizesAndBadPositionsAreLeftOutWithOneWarning) {
