@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <limits>
 #include <tuple>
 
 #include "engine/physics/BulletMath.h"
@@ -195,9 +197,49 @@ struct PhysicsFilter : btOverlapFilterCallback {
     }
 };
 
+namespace {
+
+// Trigger pairs with a capsule (and no mesh) are told touching by the world itself: Bullet's
+// narrow phase would also measure how deep the shapes overlap (EPA) every step, which nobody
+// reads of a trigger; a GJK distance says whether they touch.
+bool TouchTestedByWorld(const PhysicsWorld::Body& a, const PhysicsWorld::Body& b) {
+    using Kind = PhysicsShape::Kind;
+    if (!a.trigger && !b.trigger) return false;
+    if (a.desc.kind == Kind::Mesh || b.desc.kind == Kind::Mesh) return false;
+    return a.desc.kind == Kind::Capsule || b.desc.kind == Kind::Capsule;
+}
+
+// The distance between two convex bodies' surfaces, margins included; below zero when they
+// overlap.
+float SurfaceDistance(const PhysicsWorld::Body& a, const PhysicsWorld::Body& b) {
+    const auto* shapeA = static_cast<const btConvexShape*>(a.shape.get());
+    const auto* shapeB = static_cast<const btConvexShape*>(b.shape.get());
+    const btTransform& poseA = a.object->getWorldTransform();
+    const btTransform& poseB = b.object->getWorldTransform();
+    btGjkEpaSolver2::sResults result;
+    if (btGjkEpaSolver2::Distance(shapeA, poseA, shapeB, poseB,
+                                  poseB.getOrigin() - poseA.getOrigin(), result))
+        return result.distance - shapeA->getMargin() - shapeB->getMargin();
+    return result.status == btGjkEpaSolver2::sResults::Penetrating
+               ? -1.0f
+               : std::numeric_limits<float>::infinity();
+}
+
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* o0, const btCollisionObject* o1) override {
+        const auto* a = static_cast<const PhysicsWorld::Body*>(o0->getUserPointer());
+        const auto* b = static_cast<const PhysicsWorld::Body*>(o1->getUserPointer());
+        if (a && b && TouchTestedByWorld(*a, *b)) return false;
+        return btCollisionDispatcher::needsCollision(o0, o1);
+    }
+};
+
+}  // namespace
+
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
@@ -588,6 +630,19 @@ void PhysicsWorld::TrackPairs() {
         glm::vec3 normal = ToGlm(point.m_normalWorldOnB);
         if (a->id > b->id) normal = -normal;
         now.emplace(key, Touch{trigger, ToGlm(point.getPositionWorldOnB()), normal});
+    }
+    const btBroadphasePairArray& pairs = impl->world.getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        const auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        const auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        const auto* a = static_cast<const Body*>(o0->getUserPointer());
+        const auto* b = static_cast<const Body*>(o1->getUserPointer());
+        if (!a || !b || !TouchTestedByWorld(*a, *b) || !TriggerPairReportable(*a, *b) ||
+            !o0->checkCollideWith(o1) || !o1->checkCollideWith(o0))
+            continue;
+        const uint64_t key = PairKey(a->id, b->id);
+        const float limit = touching.contains(key) ? kKeepTouching : 0.0f;
+        if (SurfaceDistance(*a, *b) <= limit) now.emplace(key, Touch{true, {}, {}});
     }
 
     std::vector<ContactEvent> found;

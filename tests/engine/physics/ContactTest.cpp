@@ -188,3 +188,31 @@ TEST(SceneSwitch, AnObjectThatSurvivesTheLoadGetsTheExitOfWhatWasUnloaded) {
     EXPECT_EQ(zone->GetComponent<PhysicsProbe>()->calls,
               (std::vector<std::string>{"enter Player", "exit Player"}));
 }
+
+// A kinematic capsule trigger (as an enemy carries) passing through shapes of every kind meets
+// each once on the way in and once on the way out.
+TEST(Bodies, AKinematicCapsuleTriggerMeetsEveryKindOfShapeOnceInAndOnceOut) {
+    const char* const others[] = {
+        R"({"type": "BoxCollider", "size": [2, 2, 2]})",
+        R"({"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true})",
+        R"({"type": "SphereCollider", "radius": 1})",
+        R"({"type": "CapsuleCollider", "radius": 0.5, "height": 3, "direction": 2})",
+    };
+    for (const char* other : others) {
+        SCOPED_TRACE(other);
+        World world;
+        ASSERT_TRUE(world.LoadScene(std::string(R"({"objects": [
+            {"name": "Other", "position": [0, 0, 0], "components": [)") +
+                                    other + R"(]},
+            {"name": "Walker", "position": [-4, 0, 0], "components": [
+                {"type": "CapsuleCollider", "isTrigger": true},
+                {"type": "Rigidbody", "isKinematic": true}, {"type": "PhysicsProbe"}]}]})"));
+        GameObject* walker = world.Find("Walker");
+        for (int i = 0; i < 80; ++i) {
+            walker->transform().Translate({0.1f, 0, 0});
+            world.Step(1, kFrame);
+        }
+        EXPECT_EQ(walker->GetComponent<PhysicsProbe>()->calls,
+                  (std::vector<std::string>{"enter Other", "exit Other"}));
+    }
+}
