@@ -28,7 +28,9 @@ enum class ShaderKind {
 
 struct MeshDraw {
     std::shared_ptr<const Mesh> mesh;
-    // The run of the mesh's triangle indices drawn; a count below 0 draws them all.
+    // The run of the mesh's triangle indices drawn; a count below 0 draws them all. Runs are a
+    // mesh's sub-meshes, which cover it in order: the passes that draw only shapes (shadow maps,
+    // the outline's mask) draw the whole mesh for the run at 0 and skip the others.
     uint32_t firstIndex = 0;
     int indexCount = -1;
     glm::mat4 model{1.0f};

@@ -38,6 +38,16 @@ int DrawIndices(const MeshDraw& draw, const GpuCache::GpuMesh& gpu) {
     return count;
 }
 
+// Passes that draw only the shape (the shadow maps, the outline's mask) draw a mesh once,
+// whole, for the run that starts it; its other runs add nothing there.
+bool ShapeDrawnElsewhere(const MeshDraw& draw) {
+    return draw.indexCount >= 0 && draw.firstIndex != 0;
+}
+
+void DrawShape(const GpuCache::GpuMesh& gpu) {
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
 bool HasPicture(const std::shared_ptr<const Bitmap>& image) {
     return image && !image->empty();
 }
@@ -203,7 +213,7 @@ void Renderer::DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjecti
     depthProgram->Use();
     depthProgram->Set("uViewProjection", viewProjection);
     for (const MeshDraw& draw : scene.meshes) {
-        if (!draw.castShadows || draw.color.a < 1) continue;
+        if (!draw.castShadows || draw.color.a < 1 || ShapeDrawnElsewhere(draw)) continue;
         const GpuCache::GpuMesh* gpu = cache->MeshFor(draw.mesh);
         if (!gpu || !volume.Intersects(WorldBounds(gpu->bounds, draw.model))) continue;
         if (gpu->closed) {
@@ -214,7 +224,7 @@ void Renderer::DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjecti
         }
         depthProgram->Set("uModel", draw.model);
         glBindVertexArray(gpu->vao);
-        DrawIndices(draw, *gpu);
+        DrawShape(*gpu);
         ++stats.drawCalls;
     }
     glDisable(GL_CULL_FACE);
@@ -507,13 +517,13 @@ void Renderer::DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport) 
     maskProgram->Use();
     maskProgram->Set("uViewProjection", scene.camera.projection * scene.camera.view);
     for (const MeshDraw& draw : scene.meshes) {
-        if (!draw.outline) continue;
+        if (!draw.outline || ShapeDrawnElsewhere(draw)) continue;
         const GpuCache::GpuMesh* gpu = cache->MeshFor(draw.mesh);
         if (!gpu) continue;
         maskProgram->Set("uModel", draw.model);
         maskProgram->Set("uColor", draw.outlineColor);
         glBindVertexArray(gpu->vao);
-        DrawIndices(draw, *gpu);
+        DrawShape(*gpu);
         ++stats.drawCalls;
     }
 
