@@ -11,5 +11,7 @@ inline constexpr int kMaxContentDepth = 256;
 // Parses a content file's text; throws ContentError naming `file` when it is not valid JSON or
 // is nested deeper than kMaxContentDepth.
 nlohmann::json ParseContentJson(const std::string& text, const std::string& file);
+// "a string \"x\"", "an array", … for error messages.
+std::string JsonTypeName(const nlohmann::json& value);
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ContentError.h"
+#include "engine/ContentJson.h"
 #include "engine/GameObject.h"
 #include "engine/Register.h"
 
@@ -142,17 +143,17 @@ std::string JsonTypeName(const nlohmann::json& value) {
     return "an object";
 }
 
-Value ValueFromJson(const nlohmann::json& value, ReadContext& context) {
-    if (value.is_null()) return Value();
-    if (value.is_boolean()) return Value(value.get<bool>());
-    if (value.is_number_integer()) {
+Value ValueFromJson(const ContentValue& value, ReadContext& context) {
+    if (value.IsNull()) return Value();
+    if (value.IsBool()) return Value(value.AsBool());
+    if (value.IsInteger()) {
         int whole = 0;
         FieldCodec<int>::Read(value, whole, context);
         return Value(whole);
     }
-    if (value.is_number()) return Value(value.get<float>());
-    if (value.is_string()) return Value(value.get<std::string>());
-    context.Fail("expected a boolean, number or string, got " + JsonTypeName(value));
+    if (value.IsNumber()) return Value(value.AsFloat());
+    if (value.IsString()) return Value(value.AsString());
+    context.Fail("expected a boolean, number or string, got " + value.TypeName());
 }
 
 void FieldCodec<Value>::Remap(Value& value, const RefRemap& remap) {
@@ -170,16 +171,16 @@ static float HexByte(std::string_view hex, size_t at, ReadContext& c) {
     return static_cast<float>(digit(hex[at]) * 16 + digit(hex[at + 1])) / 255.0f;
 }
 
-glm::vec4 ReadColor(const nlohmann::json& value, ReadContext& c) {
-    if (value.is_string()) {
-        const std::string hex = value.get<std::string>();
+glm::vec4 ReadColor(const ContentValue& value, ReadContext& c) {
+    if (value.IsString()) {
+        const std::string hex = value.AsString();
         if (hex.size() != 7 && hex.size() != 9) c.Fail("bad colour \"" + hex + "\"");
         if (hex[0] != '#') c.Fail("bad colour \"" + hex + "\"");
         glm::vec4 color(HexByte(hex, 1, c), HexByte(hex, 3, c), HexByte(hex, 5, c), 1.0f);
         if (hex.size() == 9) color.a = HexByte(hex, 7, c);
         return color;
     }
-    if (value.is_array() && value.size() == 3) {
+    if (value.IsArray() && value.Size() == 3) {
         glm::vec3 rgb;
         ReadVector(value, rgb, c);
         return glm::vec4(rgb, 1.0f);
@@ -189,12 +190,12 @@ glm::vec4 ReadColor(const nlohmann::json& value, ReadContext& c) {
     return color;
 }
 
-void FieldCodec<glm::quat>::Read(const nlohmann::json& v, glm::quat& out, ReadContext& c) {
-    if (v.is_object()) {
+void FieldCodec<glm::quat>::Read(const ContentValue& v, glm::quat& out, ReadContext& c) {
+    if (v.IsObject()) {
         for (const char* key : {"x", "y", "z", "w"})
-            if (!v.contains(key) || !v[key].is_number()) c.Fail("a quaternion needs x, y, z and w");
-        out = glm::normalize(glm::quat(v["w"].get<float>(), v["x"].get<float>(),
-                                       v["y"].get<float>(), v["z"].get<float>()));
+            if (!v.Contains(key) || !v[key].IsNumber()) c.Fail("a quaternion needs x, y, z and w");
+        out = glm::normalize(
+            glm::quat(v["w"].AsFloat(), v["x"].AsFloat(), v["y"].AsFloat(), v["z"].AsFloat()));
         return;
     }
     glm::vec3 euler;
@@ -202,17 +203,25 @@ void FieldCodec<glm::quat>::Read(const nlohmann::json& v, glm::quat& out, ReadCo
     out = EulerToQuat(euler);
 }
 
-void ReadReflectedObject(const TypeInfo& type, void* self, const nlohmann::json& v,
-                         ReadContext& c) {
-    if (!v.is_object()) c.Fail("expected an object of fields, got " + JsonTypeName(v));
+void ReadReflectedObject(const TypeInfo& type, void* self, const ContentValue& v, ReadContext& c) {
+    if (!v.IsObject()) c.Fail("expected an object of fields, got " + v.TypeName());
     const std::string outer = c.field;
-    for (const auto& [key, value] : v.items()) {
+    for (const auto& [key, value] : v.Json().items()) {
         c.field = outer.empty() ? key : outer + "." + key;
         const FieldInfo* field = type.FindField(key);
         if (!field) c.Fail("unknown field");
         field->read(self, value, c);
     }
     c.field = outer;
+}
+
+void ReadReflectedFile(const TypeInfo& type, void* self, const std::string& text,
+                       const std::string& contentPath) {
+    ReadContext inner;
+    inner.file = contentPath;
+    const nlohmann::json doc = ParseContentJson(text, contentPath);
+    ReadReflectedObject(type, self, doc, inner);
+    inner.RunDeferred();
 }
 
 static std::string MethodArgumentError(const std::string& method, const char* expected,

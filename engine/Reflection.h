@@ -3,12 +3,12 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
 
+#include "engine/ContentValue.h"
 #include "engine/Value.h"
 
 namespace engine {
@@ -67,7 +67,7 @@ struct FieldInfo {
     std::string name;
     std::string group;    // the editor heading it is listed under ("" at the top)
     bool hidden = false;  // kept in content but not shown in the editor
-    std::function<void(void* self, const nlohmann::json& value, ReadContext& context)> read;
+    std::function<void(void* self, const ContentValue& value, ReadContext& context)> read;
     std::function<void(const void* source, void* target, const RefRemap& remap)> copy;
 };
 

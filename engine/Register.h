@@ -8,7 +8,6 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,7 +15,7 @@
 #include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/ContentError.h"
-#include "engine/ContentJson.h"
+#include "engine/ContentValue.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -42,84 +41,87 @@ struct EnumNames {
         }                                                                       \
     };
 
-std::string JsonTypeName(const nlohmann::json& value);
-Value ValueFromJson(const nlohmann::json& value, ReadContext& context);
-glm::vec4 ReadColor(const nlohmann::json& value, ReadContext& context);
+Value ValueFromJson(const ContentValue& value, ReadContext& context);
+glm::vec4 ReadColor(const ContentValue& value, ReadContext& context);
 
 template <typename F>
 struct FieldCodec<F, std::enable_if_t<std::is_same_v<F, bool>>> {
-    static void Read(const nlohmann::json& v, F& out, ReadContext& c) {
-        if (!v.is_boolean()) c.Fail("expected true or false, got " + JsonTypeName(v));
-        out = v.get<bool>();
+    static void Read(const ContentValue& v, F& out, ReadContext& c) {
+        if (!v.IsBool()) c.Fail("expected true or false, got " + v.TypeName());
+        out = v.AsBool();
     }
     static void Remap(F&, const RefRemap&) {}
 };
 
 template <typename F>
 struct FieldCodec<F, std::enable_if_t<std::is_integral_v<F> && !std::is_same_v<F, bool>>> {
-    static void Read(const nlohmann::json& v, F& out, ReadContext& c) {
+    static void Read(const ContentValue& v, F& out, ReadContext& c) {
         // Unsigned first: an unsigned JSON number also counts as an integer, and above the
         // largest signed one it would read back negative.
-        if (v.is_number_unsigned()) {
-            const auto wide = v.get<unsigned long long>();
+        if (v.IsUnsigned()) {
+            const auto wide = v.AsUnsigned();
             if (wide > static_cast<unsigned long long>(std::numeric_limits<F>::max()))
-                c.Fail("number " + v.dump() + " out of range");
+                c.Fail("number " + v.Dump() + " out of range");
             out = static_cast<F>(wide);
             return;
         }
-        if (v.is_number_integer()) {
-            const auto wide = v.get<long long>();
+        if (v.IsInteger()) {
+            const auto wide = v.AsInteger();
             if (wide < static_cast<long long>(std::numeric_limits<F>::min()) ||
                 (wide > 0 && static_cast<unsigned long long>(wide) >
                                  static_cast<unsigned long long>(std::numeric_limits<F>::max())))
-                c.Fail("number " + v.dump() + " out of range");
+                c.Fail("number " + v.Dump() + " out of range");
             out = static_cast<F>(wide);
             return;
         }
-        c.Fail("expected a whole number, got " + JsonTypeName(v));
+        c.Fail("expected a whole number, got " + v.TypeName());
     }
     static void Remap(F&, const RefRemap&) {}
 };
 
 template <typename F>
 struct FieldCodec<F, std::enable_if_t<std::is_floating_point_v<F>>> {
-    static void Read(const nlohmann::json& v, F& out, ReadContext& c) {
-        if (!v.is_number()) c.Fail("expected a number, got " + JsonTypeName(v));
-        out = v.get<F>();
+    static void Read(const ContentValue& v, F& out, ReadContext& c) {
+        if (!v.IsNumber()) c.Fail("expected a number, got " + v.TypeName());
+        if constexpr (std::is_same_v<F, float>)
+            out = v.AsFloat();
+        else
+            out = static_cast<F>(v.AsDouble());
     }
     static void Remap(F&, const RefRemap&) {}
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static void Read(const nlohmann::json& v, std::string& out, ReadContext& c) {
-        if (!v.is_string()) c.Fail("expected a string, got " + JsonTypeName(v));
-        out = v.get<std::string>();
+    static void Read(const ContentValue& v, std::string& out, ReadContext& c) {
+        if (!v.IsString()) c.Fail("expected a string, got " + v.TypeName());
+        out = v.AsString();
     }
     static void Remap(std::string&, const RefRemap&) {}
 };
 
 template <typename E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
-    static void Read(const nlohmann::json& v, E& out, ReadContext& c) {
+    static void Read(const ContentValue& v, E& out, ReadContext& c) {
         using U = std::underlying_type_t<E>;
-        if (v.is_number_integer()) {
+        if (v.IsInteger()) {
             U raw{};
             FieldCodec<U>::Read(v, raw, c);
             out = static_cast<E>(raw);
             return;
         }
         if constexpr (EnumNames<E>::defined) {
-            if (v.is_string()) {
+            if (v.IsString()) {
+                const std::string written = v.AsString();
                 for (const auto& [name, value] : EnumNames<E>::Values())
-                    if (v.get<std::string>() == name) {
+                    if (written == name) {
                         out = value;
                         return;
                     }
-                c.Fail("unknown value \"" + v.get<std::string>() + "\"");
+                c.Fail("unknown value \"" + written + "\"");
             }
         }
-        c.Fail("expected an enumeration value, got " + JsonTypeName(v));
+        c.Fail("expected an enumeration value, got " + v.TypeName());
     }
     static void Remap(E&, const RefRemap&) {}
 };
@@ -128,35 +130,39 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
 // meaning whenever the key list grows.
 template <>
 struct FieldCodec<KeyCode> {
-    static void Read(const nlohmann::json& v, KeyCode& out, ReadContext& c) {
-        if (!v.is_string()) c.Fail("expected a key name, got " + JsonTypeName(v));
-        const auto key = KeyCodeFromName(v.get<std::string>());
-        if (!key) c.Fail("unknown key \"" + v.get<std::string>() + "\"");
+    static void Read(const ContentValue& v, KeyCode& out, ReadContext& c) {
+        if (!v.IsString()) c.Fail("expected a key name, got " + v.TypeName());
+        const std::string name = v.AsString();
+        const auto key = KeyCodeFromName(name);
+        if (!key) c.Fail("unknown key \"" + name + "\"");
         out = *key;
     }
     static void Remap(KeyCode&, const RefRemap&) {}
 };
 
 template <int N, typename T>
-void ReadVector(const nlohmann::json& v, glm::vec<N, T>& out, ReadContext& c) {
-    if (!v.is_array() || v.size() != N)
-        c.Fail("expected an array of " + std::to_string(N) + " numbers, got " + JsonTypeName(v));
+void ReadVector(const ContentValue& v, glm::vec<N, T>& out, ReadContext& c) {
+    if (!v.IsArray() || v.Size() != N)
+        c.Fail("expected an array of " + std::to_string(N) + " numbers, got " + v.TypeName());
     for (int i = 0; i < N; ++i) {
-        if (!v[i].is_number()) c.Fail("expected numbers in the array, got " + JsonTypeName(v[i]));
-        out[i] = v[i].get<T>();
+        if (!v[i].IsNumber()) c.Fail("expected numbers in the array, got " + v[i].TypeName());
+        if constexpr (std::is_same_v<T, float>)
+            out[i] = v[i].AsFloat();
+        else
+            out[i] = static_cast<T>(v[i].AsDouble());
     }
 }
 
 template <>
 struct FieldCodec<glm::vec2> {
-    static void Read(const nlohmann::json& v, glm::vec2& out, ReadContext& c) {
+    static void Read(const ContentValue& v, glm::vec2& out, ReadContext& c) {
         ReadVector(v, out, c);
     }
     static void Remap(glm::vec2&, const RefRemap&) {}
 };
 template <>
 struct FieldCodec<glm::vec3> {
-    static void Read(const nlohmann::json& v, glm::vec3& out, ReadContext& c) {
+    static void Read(const ContentValue& v, glm::vec3& out, ReadContext& c) {
         ReadVector(v, out, c);
     }
     static void Remap(glm::vec3&, const RefRemap&) {}
@@ -164,7 +170,7 @@ struct FieldCodec<glm::vec3> {
 // Colours: [r, g, b, a] from 0 to 1, or "#RRGGBB" / "#RRGGBBAA".
 template <>
 struct FieldCodec<glm::vec4> {
-    static void Read(const nlohmann::json& v, glm::vec4& out, ReadContext& c) {
+    static void Read(const ContentValue& v, glm::vec4& out, ReadContext& c) {
         out = ReadColor(v, c);
     }
     static void Remap(glm::vec4&, const RefRemap&) {}
@@ -172,13 +178,13 @@ struct FieldCodec<glm::vec4> {
 // Rotations: Euler degrees [x, y, z], or a quaternion {"x","y","z","w"}.
 template <>
 struct FieldCodec<glm::quat> {
-    static void Read(const nlohmann::json& v, glm::quat& out, ReadContext& c);
+    static void Read(const ContentValue& v, glm::quat& out, ReadContext& c);
     static void Remap(glm::quat&, const RefRemap&) {}
 };
 
 template <>
 struct FieldCodec<Value> {
-    static void Read(const nlohmann::json& v, Value& out, ReadContext& c) {
+    static void Read(const ContentValue& v, Value& out, ReadContext& c) {
         out = ValueFromJson(v, c);
     }
     static void Remap(Value& value, const RefRemap& remap);
@@ -186,12 +192,12 @@ struct FieldCodec<Value> {
 
 template <typename F>
 struct FieldCodec<std::vector<F>> {
-    static void Read(const nlohmann::json& v, std::vector<F>& out, ReadContext& c) {
-        if (!v.is_array()) c.Fail("expected an array, got " + JsonTypeName(v));
+    static void Read(const ContentValue& v, std::vector<F>& out, ReadContext& c) {
+        if (!v.IsArray()) c.Fail("expected an array, got " + v.TypeName());
         out.clear();
-        out.resize(v.size());
+        out.resize(v.Size());
         const std::string field = c.field;
-        for (size_t i = 0; i < v.size(); ++i) {
+        for (size_t i = 0; i < v.Size(); ++i) {
             c.field = field + "[" + std::to_string(i) + "]";
             FieldCodec<F>::Read(v[i], out[i], c);
         }
@@ -206,13 +212,13 @@ struct FieldCodec<std::vector<F>> {
 // or null. A component reference takes that object's component of the type.
 template <typename T>
 struct FieldCodec<Ref<T>> {
-    static void Read(const nlohmann::json& v, Ref<T>& out, ReadContext& c) {
-        if (v.is_null()) {
+    static void Read(const ContentValue& v, Ref<T>& out, ReadContext& c) {
+        if (v.IsNull()) {
             out = nullptr;
             return;
         }
-        if (!v.is_string()) c.Fail("expected an object path, got " + JsonTypeName(v));
-        const std::string path = v.get<std::string>();
+        if (!v.IsString()) c.Fail("expected an object path, got " + v.TypeName());
+        const std::string path = v.AsString();
         Ref<T>* target = &out;
         c.Defer([target, path](ReadContext& context) {
             GameObject& object = context.FindObject(path);
@@ -236,25 +242,25 @@ struct FieldCodec<Ref<T>> {
 // Assets: a content path ("items/Energy.json", "sprites/gear.png"), or null.
 template <typename T>
 struct FieldCodec<std::shared_ptr<T>> {
-    static void Read(const nlohmann::json& v, std::shared_ptr<T>& out, ReadContext& c);
+    static void Read(const ContentValue& v, std::shared_ptr<T>& out, ReadContext& c);
     static void Remap(std::shared_ptr<T>&, const RefRemap&) {}
 };
 
 // Content handlers: [{"target": path, "method": name, "argument": value}, …].
 template <typename... Args>
 struct FieldCodec<Event<Args...>> {
-    static void Read(const nlohmann::json& v, Event<Args...>& out, ReadContext& c) {
-        if (!v.is_array()) c.Fail("expected an array of handlers, got " + JsonTypeName(v));
+    static void Read(const ContentValue& v, Event<Args...>& out, ReadContext& c) {
+        if (!v.IsArray()) c.Fail("expected an array of handlers, got " + v.TypeName());
         auto& calls = out.PersistentCalls();
         calls.clear();
-        calls.resize(v.size());
-        for (size_t i = 0; i < v.size(); ++i) {
-            const auto& h = v[i];
-            if (!h.is_object() || !h.contains("target") || !h.contains("method") ||
-                !h["method"].is_string())
+        calls.resize(v.Size());
+        for (size_t i = 0; i < v.Size(); ++i) {
+            const ContentValue h = v[i];
+            if (!h.IsObject() || !h.Contains("target") || !h.Contains("method") ||
+                !h["method"].IsString())
                 c.Fail("a handler needs \"target\" and \"method\"");
-            calls[i].method = h["method"].get<std::string>();
-            if (h.contains("argument")) calls[i].argument = ValueFromJson(h["argument"], c);
+            calls[i].method = h["method"].AsString();
+            if (h.Contains("argument")) calls[i].argument = ValueFromJson(h["argument"], c);
             FieldCodec<Ref<GameObject>>::Read(h["target"], calls[i].target, c);
         }
     }
@@ -266,12 +272,15 @@ struct FieldCodec<Event<Args...>> {
     }
 };
 
-void ReadReflectedObject(const TypeInfo& type, void* self, const nlohmann::json& v, ReadContext& c);
+void ReadReflectedObject(const TypeInfo& type, void* self, const ContentValue& v, ReadContext& c);
+// Reads a whole content file's text into a plain reflected object (an item definition).
+void ReadReflectedFile(const TypeInfo& type, void* self, const std::string& text,
+                       const std::string& contentPath);
 
 // A nested plain struct with its own Reflect: a JSON object of its fields.
 template <typename F>
 requires(Reflectable<F> && !std::is_base_of_v<Component, F>) struct FieldCodec<F> {
-    static void Read(const nlohmann::json& v, F& out, ReadContext& c) {
+    static void Read(const ContentValue& v, F& out, ReadContext& c) {
         ReadReflectedObject(TypeRegistry::Instance().Plain<F>(), &out, v, c);
     }
     static void Remap(F& value, const RefRemap& remap) {
@@ -281,14 +290,14 @@ requires(Reflectable<F> && !std::is_base_of_v<Component, F>) struct FieldCodec<F
 };
 
 template <typename T>
-void FieldCodec<std::shared_ptr<T>>::Read(const nlohmann::json& v, std::shared_ptr<T>& out,
+void FieldCodec<std::shared_ptr<T>>::Read(const ContentValue& v, std::shared_ptr<T>& out,
                                           ReadContext& c) {
-    if (v.is_null()) {
+    if (v.IsNull()) {
         out = nullptr;
         return;
     }
-    if (!v.is_string()) c.Fail("expected an asset path, got " + JsonTypeName(v));
-    const std::string path = v.get<std::string>();
+    if (!v.IsString()) c.Fail("expected an asset path, got " + v.TypeName());
+    const std::string path = v.AsString();
     auto& assets = AssetDatabase::Current();
     try {
         if constexpr (Reflectable<T> && !std::is_base_of_v<Component, T>) {
@@ -296,12 +305,8 @@ void FieldCodec<std::shared_ptr<T>>::Read(const nlohmann::json& v, std::shared_p
                 out = std::static_pointer_cast<T>(assets.LoadReflected(
                     typeid(T), path, [](const std::string& text, const std::string& assetPath) {
                         auto asset = std::make_shared<T>();
-                        ReadContext inner;
-                        inner.file = assetPath;
-                        const nlohmann::json doc = ParseContentJson(text, assetPath);
-                        ReadReflectedObject(TypeRegistry::Instance().Plain<T>(), asset.get(), doc,
-                                            inner);
-                        inner.RunDeferred();
+                        ReadReflectedFile(TypeRegistry::Instance().Plain<T>(), asset.get(), text,
+                                          assetPath);
                         return std::static_pointer_cast<void>(asset);
                     }));
                 return;
@@ -336,7 +341,7 @@ requires std::is_base_of_v<C, T> Reflector<T>
     FieldInfo field;
     field.name = name;
     field.group = group;
-    field.read = [member](void* self, const nlohmann::json& v, ReadContext& c) {
+    field.read = [member](void* self, const ContentValue& v, ReadContext& c) {
         FieldCodec<F>::Read(v, Self(self)->*member, c);
     };
     field.copy = [member](const void* source, void* target, const RefRemap& remap) {

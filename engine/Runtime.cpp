@@ -8,6 +8,7 @@
 
 #include "engine/Assets.h"
 #include "engine/ContentError.h"
+#include "engine/ContentJson.h"
 #include "engine/Event.h"
 #include "engine/Guard.h"
 #include "engine/Log.h"
@@ -472,7 +473,7 @@ GameObject* Runtime::InstantiatePlaced(const Template& asset, Transform* parent,
     SceneBuilder builder(scene, asset.path);
     std::vector<GameObject*> built;
     try {
-        built = builder.BuildObjects(nlohmann::json::array({asset.root}), parent);
+        built = builder.BuildObjects(nlohmann::json::array({asset.root.Json()}), parent);
         builder.Finish();
     } catch (const std::exception& e) {
         Log::Error(std::string("Template not instantiated: ") + e.what());

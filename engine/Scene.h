@@ -1,9 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "engine/ContentValue.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ public:
     std::string name;
     int buildIndex = -1;
     // The scene file's "settings" section, for services (navigation, drawing).
-    nlohmann::json settings = nlohmann::json::object();
+    ContentDocument settings;
 
     const std::vector<GameObject*>& Roots() const { return roots; }
     const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects; }

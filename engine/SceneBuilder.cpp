@@ -1,8 +1,10 @@
 #include "engine/SceneBuilder.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/ContentError.h"
+#include "engine/ContentJson.h"
 #include "engine/GameObject.h"
 #include "engine/Register.h"
 #include "engine/Scene.h"
@@ -211,10 +213,10 @@ GameObject& SceneBuilder::BuildInstance(const Place& place, Transform* parent,
     instance.writtenAt = place.localPath;
     instance.templatePath = path;
     layers.insert(layers.begin(), Layer{&d, &file, place.localPath, place.localPath, "", path, ""});
-    CheckDescription(asset->root, inner, "");
-    const std::string rootName = NameOf(asset->root);
-    GameObject& object =
-        Build(Place{asset->root, inner, rootName, place.treePath}, parent, std::move(layers));
+    CheckDescription(asset->root.Json(), inner, "");
+    const std::string rootName = NameOf(asset->root.Json());
+    GameObject& object = Build(Place{asset->root.Json(), inner, rootName, place.treePath}, parent,
+                               std::move(layers));
     inner.roots = {{rootName, &object}};
 
     const Instance& built = instances.back();
@@ -493,7 +495,7 @@ std::string SceneBuilder::NameOf(const nlohmann::json& d) const {
         } catch (const ContentError&) {
             break;
         }
-        at = &held->root;
+        at = &held->root.Json();
     }
     return "GameObject";
 }
@@ -514,7 +516,7 @@ void SceneBuilder::BuildScene(Scene& scene, const std::string& file, const std::
     if (doc.contains("settings")) {
         if (!doc["settings"].is_object())
             throw ContentError(file + ": \"settings\" must be an object");
-        scene.settings = doc["settings"];
+        scene.settings = ContentDocument(doc["settings"]);
     }
     SceneBuilder builder(scene, file);
     if (doc.contains("objects")) builder.BuildObjects(doc["objects"], nullptr);

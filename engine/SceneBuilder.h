@@ -1,11 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
-#include "engine/ContentJson.h"
 #include "engine/Object.h"
 #include "engine/Reflection.h"
 

@@ -1,6 +1,9 @@
 #include "engine/Template.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Assets.h"
+#include "engine/ContentJson.h"
 #include "engine/Runtime.h"
 #include "engine/SceneBuilder.h"
 
@@ -15,7 +18,8 @@ void RegisterTemplateLoader() {
         [](const std::filesystem::path& file, const std::string& contentPath) {
             auto asset = std::make_shared<Template>();
             asset->path = contentPath;
-            asset->root = ParseContentJson(ReadContentFile(file, contentPath), contentPath);
+            asset->root =
+                ContentDocument(ParseContentJson(ReadContentFile(file, contentPath), contentPath));
             return asset;
         });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include "engine/ContentValue.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ class Transform;
 // format, in content/templates/. Referenced from fields by its content path.
 struct Template {
     std::string path;
-    nlohmann::json root;
+    ContentDocument root;  // the object's description
 
     // A new live instance under `parent` (or at the root), or nullptr with an error logged.
     GameObject* Instantiate(Transform* parent = nullptr) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <utility>
 #include <vector>
@@ -259,7 +260,7 @@ void CheckTags(const Problem& problem) {
             problem("the gun " + Quoted(gun->gameObject()) + " has no bulletPrefab");
             continue;
         }
-        const nlohmann::json& bullet = gun->bulletPrefab->root;
+        const nlohmann::json& bullet = gun->bulletPrefab->root.Json();
         const std::string where = "the bullet " + gun->bulletPrefab->path;
         if (bullet.value("layer", 0) != engine::Physics::IgnoreRaycastLayer)
             problem(where + " is not on layer 2: the aiming ray would meet the bullet just fired");

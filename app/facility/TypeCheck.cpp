@@ -1,9 +1,11 @@
 #include "TypeCheck.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
 #include "engine/ContentError.h"
+#include "engine/ContentJson.h"
 #include "engine/SceneBuilder.h"
 
 namespace {

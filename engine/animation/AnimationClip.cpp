@@ -1,9 +1,11 @@
 #include "engine/animation/AnimationClip.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/Assets.h"
 #include "engine/ContentError.h"
+#include "engine/ContentJson.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Register.h"
@@ -30,12 +32,12 @@ const nlohmann::json& AnimationCurve::SampleRaw(float time) const {
     if (keys.empty()) return kNull;
     auto next = std::upper_bound(keys.begin(), keys.end(), time,
                                  [](float t, const Key& k) { return t < k.time; });
-    return next == keys.begin() ? keys.front().raw : (next - 1)->raw;
+    return next == keys.begin() ? keys.front().raw.Json() : (next - 1)->raw.Json();
 }
 
 static void ReadKeyValue(AnimationCurve& curve, AnimationCurve::Key& key, const nlohmann::json& v,
                          ReadContext& c) {
-    key.raw = v;
+    key.raw = ContentDocument(v);
     if (v.is_boolean()) {
         key.value.x = v.get<bool>() ? 1.0f : 0.0f;
         curve.width = curve.channel == AnimationCurve::Channel::Active ? 1 : 0;

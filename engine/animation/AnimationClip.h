@@ -2,10 +2,10 @@
 
 #include <glm/vec4.hpp>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "engine/ContentValue.h"
 #include "engine/Value.h"
 
 namespace engine {
@@ -19,7 +19,7 @@ struct AnimationCurve {
     struct Key {
         float time = 0;
         glm::vec4 value{0.0f};  // numbers use the first components; booleans are 0 or 1
-        nlohmann::json raw;     // strings and other stepped values
+        ContentDocument raw;    // strings and other stepped values
     };
 
     std::string path;  // "." for the animated object itself, else a child path

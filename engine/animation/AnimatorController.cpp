@@ -1,7 +1,9 @@
 #include "engine/animation/AnimatorController.h"
 
+#include <nlohmann/json.hpp>
 #include "engine/Assets.h"
 #include "engine/ContentError.h"
+#include "engine/ContentJson.h"
 #include "engine/Register.h"
 #include "engine/SceneBuilder.h"
 

@@ -27,8 +27,9 @@ namespace {
 // Reads the scene's navigation settings; a value of the wrong type is reported and skipped.
 NavMeshSettings ReadSettings(const Scene& scene) {
     NavMeshSettings s;
-    const auto it = scene.settings.find("navigation");
-    if (it == scene.settings.end()) return s;
+    const nlohmann::json& settings = scene.settings.Json();
+    const auto it = settings.find("navigation");
+    if (it == settings.end()) return s;
     if (!it->is_object()) {
         Log::Warning("scene '" + scene.name + "': settings.navigation must be an object");
         return s;

@@ -1,5 +1,6 @@
 #include "engine/platform/RenderService.h"
 
+#include <nlohmann/json.hpp>
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/platform/Renderer.h"
@@ -9,9 +10,9 @@ namespace engine {
 
 void ApplySceneRenderSettings(const Scene& scene) {
     const nlohmann::json none;
-    const nlohmann::json& render = scene.settings.is_object() && scene.settings.contains("render")
-                                       ? scene.settings["render"]
-                                       : none;
+    const nlohmann::json& settings = scene.settings.Json();
+    const nlohmann::json& render =
+        settings.is_object() && settings.contains("render") ? settings["render"] : none;
     const std::string problems = RenderSettings::Apply(render);
     if (!problems.empty())
         Log::Warning("scene \"" + scene.name + "\": settings.render: " + problems +

@@ -1,4 +1,7 @@
 #include "ItemsFixture.h"
+
+#include <nlohmann/json.hpp>
+
 #include "engine/ContentError.h"
 #include "engine/Register.h"
 #include "game/items/NotImplementedException.h"

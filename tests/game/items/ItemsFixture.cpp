@@ -1,6 +1,7 @@
 #include "ItemsFixture.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
 
 #include "engine/Application.h"
 #include "engine/Assets.h"
