@@ -12,7 +12,8 @@ uint32_t LitVariant::Key() const {
            static_cast<uint32_t>(fog) << 7 | static_cast<uint32_t>(points) << 9 |
            static_cast<uint32_t>(spots) << 13 | static_cast<uint32_t>(normalMap) << 17 |
            static_cast<uint32_t>(worldUv) << 18 | static_cast<uint32_t>(emissive) << 19 |
-           static_cast<uint32_t>(specular) << 21 | static_cast<uint32_t>(spotShadow) << 22;
+           static_cast<uint32_t>(specular) << 21 | static_cast<uint32_t>(spotShadow) << 22 |
+           static_cast<uint32_t>(finalLook) << 23;
 }
 
 std::string LitVariant::Defines() const {
@@ -23,13 +24,14 @@ std::string LitVariant::Defines() const {
            line("SHADOW_TAPS", shadowTaps) + line("FOG_MODE", static_cast<int>(fog)) +
            line("POINTS", points) + line("SPOTS", spots) + line("NORMAL_MAP", normalMap) +
            line("WORLD_UV", worldUv) + line("EMISSIVE", emissive) + line("SPECULAR", specular) +
-           line("SPOT_SHADOW", spotShadow);
+           line("SPOT_SHADOW", spotShadow) + line("FINAL_LOOK", finalLook);
 }
 
 bool LitPrograms::Check(const LitVariant& variant, std::string& error) {
     const std::string defines = variant.Defines();
-    auto program = std::make_unique<GlProgram>("Standard", defines + shaders::kLitVertex,
-                                               defines + shaders::kLitFragment, error);
+    auto program =
+        std::make_unique<GlProgram>("Standard", defines + shaders::kLitVertex,
+                                    defines + shaders::kFinalLook + shaders::kLitFragment, error);
     const bool valid = program->valid();
     programs[variant.Key()] = valid ? std::move(program) : nullptr;
     return valid;

@@ -26,6 +26,7 @@ struct LitVariant {
     int emissive = 0;  // 0 none, 1 a colour, 2 a colour times a picture
     bool specular = false;
     bool spotShadow = false;  // the first spot light casts shadows
+    bool finalLook = false;   // vignette, grain and gamma (the view goes straight to the window)
 
     uint32_t Key() const;
     // The #define lines that select it.

@@ -71,6 +71,7 @@ Renderer::~Renderer() {
     overlay.reset();
     lines.reset();
     sceneTarget.reset();
+    backgroundProgram.reset();
     for (auto& programs : finalPrograms)
         for (auto& program : programs) program.reset();
     litPrograms.reset();
@@ -130,11 +131,16 @@ bool Renderer::Init(std::string& error) {
             auto& program = finalPrograms[final][scaled];
             program = std::make_unique<GlProgram>(
                 final ? "final pass" : "view copy", shaders::kFullscreenVertex,
-                "#define FINAL " + std::to_string(final) + "\n#define SCALED " +
-                    std::to_string(scaled) + "\n" + shaders::kFinalFragment,
+                "#define FINAL_LOOK " + std::to_string(final) + "\n#define SCALED " +
+                    std::to_string(scaled) + "\n" + shaders::kFinalLook + shaders::kFinalFragment,
                 error);
             if (!program->valid()) return false;
         }
+    backgroundProgram = std::make_unique<GlProgram>(
+        "background", std::string("#define FAR 1\n") + shaders::kFullscreenVertex,
+        std::string("#define FINAL_LOOK 1\n") + shaders::kFinalLook + shaders::kBackgroundFragment,
+        error);
+    if (!backgroundProgram->valid()) return false;
     sceneTarget = std::make_unique<SceneTarget>();
     sunShadowMap = std::make_unique<ShadowMap>();
     spotShadowMap = std::make_unique<ShadowMap>();
@@ -154,14 +160,16 @@ void Renderer::BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
-    // Straight into the window unless something has to happen between the views and it.
-    offscreen = sceneSize != size || finalPass.on;
+    // Straight into the window unless the views are scaled up to it; the scene's shaders then
+    // give the final look themselves (a pass over every pixel costs a software rasteriser more).
+    offscreen = sceneSize != size;
     if (offscreen && !sceneTarget->Ensure(sceneSize)) {
         Log::Warning("the off-screen view of " + std::to_string(sceneSize.x) + " x " +
                      std::to_string(sceneSize.y) + " cannot be made; drawing at full size");
         offscreen = false;
     }
     if (!offscreen) sceneSize = size;
+    finalInScene = finalPass.on && !offscreen;
     // The window itself is covered whole by the carried view.
     BindSceneTarget();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -183,24 +191,41 @@ void Renderer::ResolveScene() {
     GlProgram& program = *finalPrograms[finalPass.on ? 1 : 0][sceneSize != size ? 1 : 0];
     program.Use();
     program.Set("uScene", 0);
-    if (finalPass.on) {
-        program.Set("uVignette", std::clamp(finalPass.vignette, 0.0f, 1.0f));
-        program.Set("uGrain", finalPass.grain);
-        // A blend toward sqrt is gamma 2 at full strength, toward the square gamma 0.5.
-        const float gamma = std::clamp(finalPass.gamma, 0.5f, 2.0f);
-        program.Set("uLift", gamma > 1 ? (1 - 1 / gamma) * 2 : 0.0f);
-        program.Set("uDeepen", gamma < 1 ? (1 / gamma - 1) : 0.0f);
-        // The grain moves 24 times a second.
-        const float step = std::floor(finalPass.time * 24);
-        program.Set("uGrainOffset",
-                    glm::vec2(std::fmod(step * 17, 256.0f), std::fmod(step * 59, 256.0f)));
-    }
+    if (finalPass.on) SetFinalLookUniforms(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneTarget->colorTexture());
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats.drawCalls;
+}
+
+void Renderer::SetFinalLookUniforms(GlProgram& program) const {
+    program.Set("uVignette", std::clamp(finalPass.vignette, 0.0f, 1.0f));
+    program.Set("uGrain", finalPass.grain);
+    // A blend toward sqrt is gamma 2 at full strength, toward the square gamma 0.5.
+    const float gamma = std::clamp(finalPass.gamma, 0.5f, 2.0f);
+    program.Set("uLift", gamma > 1 ? (1 - 1 / gamma) * 2 : 0.0f);
+    program.Set("uDeepen", gamma < 1 ? (1 / gamma - 1) : 0.0f);
+    // The grain moves 24 times a second.
+    const float step = std::floor(finalPass.time * 24);
+    program.Set("uGrainOffset",
+                glm::vec2(std::fmod(step * 17, 256.0f), std::fmod(step * 59, 256.0f)));
+    program.Set("uInverseWindow", 1.0f / glm::vec2(size));
+}
+
+void Renderer::DrawBackground(const glm::vec4& color) {
+    // Only where no solid was drawn: the far plane passes the cleared depth alone.
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    backgroundProgram->Use();
+    SetFinalLookUniforms(*backgroundProgram);
+    backgroundProgram->Set("uColor", glm::vec3(color));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
 }
 
 void Renderer::DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjection) {
@@ -413,6 +438,7 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         variant.emissive = !glows ? 0 : HasPicture(draw.emissionMap) ? 2 : 1;
         variant.worldUv =
             draw.worldUv && (variant.textured || variant.normalMap || variant.emissive == 2);
+        variant.finalLook = finalInScene;
         std::vector<const PointLightDraw*> lights;
         if (variant.lit) {
             variant.sun = scene.sun.has_value();
@@ -428,6 +454,7 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         if (!program) return;
         if (std::find(prepared.begin(), prepared.end(), program) == prepared.end()) {
             SetViewUniforms(*program, scene, shadows);
+            if (variant.finalLook) SetFinalLookUniforms(*program);
             prepared.push_back(program);
         }
         program->Use();
@@ -460,6 +487,7 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
     };
     glDisable(GL_BLEND);
     for (const Planned& planned : opaque) drawOne(planned);
+    if (finalInScene && camera.clearColor) DrawBackground(camera.background);
     if (!blended.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

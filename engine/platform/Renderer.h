@@ -38,7 +38,8 @@ public:
 
     // Starts a frame of the given drawable size (pixels); clears to black. The views are drawn
     // at `frame.renderScale` of that size and carried to the window by the final pass (or a
-    // plain copy) before the overlay or a read.
+    // plain copy) before the overlay or a read; at full size they are drawn into the window,
+    // the final look given by the scene's own shaders.
     void BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame = {});
     // Draws one camera's view over what is already there (its clear flag says whether to
     // clear colour first).
@@ -80,6 +81,8 @@ private:
     static void SetLightUniforms(GlProgram& program,
                                  const std::vector<const PointLightDraw*>& lights,
                                  const PointLightDraw* shadowedSpot);
+    void SetFinalLookUniforms(GlProgram& program) const;
+    void DrawBackground(const glm::vec4& color);
     void DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport);
     void EnsureOutlineTargets();
 
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<OverlayRenderer> overlay;
     std::unique_ptr<LineRenderer> lines;
     std::unique_ptr<GlProgram> finalPrograms[2][2];  // [final pass][scaled up]
+    std::unique_ptr<GlProgram> backgroundProgram;
     std::unique_ptr<SceneTarget> sceneTarget;
 
     std::unique_ptr<ShadowMap> sunShadowMap;
@@ -102,7 +106,8 @@ private:
 
     glm::ivec2 size{0, 0};
     glm::ivec2 sceneSize{0, 0};
-    bool offscreen = false;  // the views go to sceneTarget, not yet carried to the window
+    bool offscreen = false;     // the views go to sceneTarget, not yet carried to the window
+    bool finalInScene = false;  // the scene's shaders give the final look
     FinalPassDraw finalPass;
     Stats stats;
     bool lost = false;

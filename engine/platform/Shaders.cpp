@@ -13,7 +13,9 @@ std::string Prologue() {
 // The lit program's body; its variant's defines come first (see LitPrograms): TEXTURED, LIT,
 // SUN, SHADOW_TAPS (0, 1, 4 or 9), FOG_MODE (0 off, 1 linear, 2 exp, 3 exp squared), POINTS and
 // SPOTS (the lights that reach the object), NORMAL_MAP, WORLD_UV, EMISSIVE (0 none, 1 colour,
-// 2 colour times picture), SPECULAR and SPOT_SHADOW (the first spot light casts shadows).
+// 2 colour times picture), SPECULAR, SPOT_SHADOW (the first spot light casts shadows) and
+// FINAL_LOOK (kFinalLook comes before it: the view goes straight to the window, so the scene's
+// shaders give the final look).
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -110,6 +112,9 @@ uniform float uSpecular;
 uniform float uShininess;
 #endif
 uniform vec3 uCameraPosition;
+#if FINAL_LOOK
+uniform vec2 uInverseWindow;
+#endif
 #if LIT
 uniform vec3 uAmbient;
 #endif
@@ -267,6 +272,9 @@ void main() {
 #endif
     color = mix(uFogColor, color, fog);
 #endif
+#if FINAL_LOOK
+    color = FinalLook(color, gl_FragCoord.xy * uInverseWindow);
+#endif
     fragColor = vec4(color, base.a);
 }
 )";
@@ -305,12 +313,17 @@ out vec4 fragColor;
 void main() { fragColor = vec4(uColor.rgb, 1.0); }
 )";
 
+// One triangle over the whole target; at the far plane when FAR is set.
 const char* const kFullscreenVertex = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
     vUv = p;
+#ifdef FAR
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+#else
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+#endif
 }
 )";
 
@@ -339,36 +352,54 @@ void main() {
 }
 )";
 
-// The 3D view carried to the window, scaled up by the texture's filter when SCALED, with the
-// final pass when FINAL is set. Cheap on purpose, it touches every pixel: a hash for the grain,
-// a blend toward the square root (or the square) for the gamma.
-const char* const kFinalFragment = R"(
-in vec2 vUv;
-out vec4 fragColor;
-uniform sampler2D uScene;
-#if FINAL
+// Vignette, film grain and gamma for a colour at window position `uv` (0 to 1). Cheap on
+// purpose, it touches every pixel: a hash for the grain, a blend toward the square root (or the
+// square) for the gamma. Compiled in when FINAL_LOOK is set.
+const char* const kFinalLook = R"(
+#if FINAL_LOOK
 uniform float uVignette;
 uniform float uGrain;
 uniform float uLift;    // toward sqrt(colour): a gamma above 1
 uniform float uDeepen;  // toward colour squared: a gamma below 1
 uniform vec2 uGrainOffset;
+vec3 FinalLook(vec3 color, vec2 uv) {
+    vec2 d = uv - 0.5;
+    // As the view's picture holds it when the look is a pass of its own.
+    color = clamp(color, 0.0, 1.0) * (1.0 - uVignette * 2.0 * dot(d, d));
+    color += uLift * (sqrt(color) - color) + uDeepen * (color * color - color);
+    float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy + uGrainOffset,
+                                               vec2(0.06711056, 0.00583715))));
+    return color + (noise - 0.5) * uGrain;
+}
 #endif
+)";
+
+// The 3D view carried to the window, scaled up by the texture's filter when SCALED, through the
+// final look when FINAL_LOOK is set.
+const char* const kFinalFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uScene;
 void main() {
 #if SCALED
     vec3 color = texture(uScene, vUv).rgb;
 #else
     vec3 color = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb;
 #endif
-#if FINAL
-    vec2 d = vUv - 0.5;
-    color *= 1.0 - uVignette * 2.0 * dot(d, d);
-    color += uLift * (sqrt(color) - color) + uDeepen * (color * color - color);
-    float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy + uGrainOffset,
-                                               vec2(0.06711056, 0.00583715))));
-    color += (noise - 0.5) * uGrain;
+#if FINAL_LOOK
+    color = FinalLook(color, vUv);
 #endif
     fragColor = vec4(color, 1.0);
 }
+)";
+
+// The background colour where no solid was drawn (drawn at the far plane, depth-tested), so the
+// final look drawn into the scene's shaders also covers it.
+const char* const kBackgroundFragment = R"(
+out vec4 fragColor;
+uniform vec3 uColor;
+uniform vec2 uInverseWindow;
+void main() { fragColor = vec4(FinalLook(uColor, gl_FragCoord.xy * uInverseWindow), 1.0); }
 )";
 
 const char* const kOverlayVertex = R"(
