@@ -78,6 +78,9 @@ struct QualityDraw {
     int lightsPerObject = 4;      // the strongest of the lights that reach an object
     bool surfaceDetail = true;    // normal maps and highlights
     int spotShadowMapSize = 512;  // 0: no spot light casts shadows
+    // Light and fog at the vertices, long faces cut into cells of this many metres; 0: per
+    // pixel. Shadows stay per pixel; there are no normal maps or highlights.
+    float vertexLightingCell = 0;
 };
 
 enum class FogMode { Off, Linear, Exponential, ExponentialSquared };

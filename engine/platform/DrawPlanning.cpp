@@ -12,10 +12,14 @@ Sphere MeshBounds(const Mesh& mesh) {
     return {(low + high) * 0.5f, glm::length(high - low) * 0.5f};
 }
 
+glm::vec3 AxisScales(const glm::mat4& model) {
+    return {glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+            glm::length(glm::vec3(model[2]))};
+}
+
 Sphere WorldBounds(const Sphere& local, const glm::mat4& model) {
-    const float scale =
-        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                  glm::length(glm::vec3(model[2]))});
+    const glm::vec3 axes = AxisScales(model);
+    const float scale = std::max({axes.x, axes.y, axes.z});
     return {glm::vec3(model * glm::vec4(local.center, 1)), local.radius * scale};
 }
 

@@ -18,6 +18,8 @@ struct Sphere {
 
 // The sphere around a mesh's bounding box, in the mesh's own space.
 Sphere MeshBounds(const Mesh& mesh);
+// How far `model` stretches each of its own axes.
+glm::vec3 AxisScales(const glm::mat4& model);
 // `local` carried by `model` (a scaled sphere grows by the largest axis scale).
 Sphere WorldBounds(const Sphere& local, const glm::mat4& model);
 

@@ -193,7 +193,29 @@ unsigned GpuCache::TextureFor(const std::shared_ptr<const Bitmap>& image, Wrap w
     return entry.texture;
 }
 
+const GpuCache::GpuMesh* GpuCache::SubdividedFor(const std::shared_ptr<const Mesh>& mesh,
+                                                 const glm::vec3& scale, float cell) {
+    if (!mesh) return nullptr;
+    const glm::ivec3 mm(glm::round(scale * 1000.0f));
+    GridEntry& entry = grids[{mesh.get(), mm.x, mm.y, mm.z, cell}];
+    if (entry.source.expired() || entry.source.lock() != mesh ||
+        entry.revision != mesh->Revision()) {
+        entry.source = mesh;
+        entry.revision = mesh->Revision();
+        std::optional<QuadGrid> grid = SubdivideQuads(*mesh, scale, cell);
+        entry.grid = grid ? std::make_shared<const Mesh>(std::move(grid->mesh)) : nullptr;
+        entry.faces =
+            grid ? std::make_shared<const std::vector<GridFace>>(std::move(grid->faces)) : nullptr;
+    }
+    if (!entry.grid) return MeshFor(mesh);
+    const GpuMesh* gpu = MeshFor(entry.grid);
+    if (gpu) meshes[entry.grid.get()].gpu.faces = entry.faces;
+    return gpu;
+}
+
 void GpuCache::Collect() {
+    for (auto it = grids.begin(); it != grids.end();)
+        it = it->second.source.expired() ? grids.erase(it) : std::next(it);
     for (auto it = meshes.begin(); it != meshes.end();) {
         if (it->second.source.expired()) {
             Free(it->second);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec3.hpp>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/platform/DrawPlanning.h"
+#include "engine/platform/QuadGrid.h"
 
 namespace engine {
 
@@ -21,6 +25,8 @@ public:
         int indexCount = 0;
         Sphere bounds;        // in the mesh's space
         bool closed = false;  // every edge between two triangles: a solid, seen from outside only
+        // A cut mesh's flat faces (see SubdivideQuads); none: draw it whole.
+        std::shared_ptr<const std::vector<GridFace>> faces;
     };
 
     GpuCache();
@@ -30,6 +36,11 @@ public:
 
     // Nullptr for an invalid mesh (indices out of range, missing normals).
     const GpuMesh* MeshFor(const std::shared_ptr<const Mesh>& mesh);
+    // The mesh with its four-sided faces cut into cells at most `cell` long at the object's
+    // `scale` (see SubdivideQuads), made once per mesh, scale and cell; the mesh itself when no
+    // face needs cutting.
+    const GpuMesh* SubdividedFor(const std::shared_ptr<const Mesh>& mesh, const glm::vec3& scale,
+                                 float cell);
     enum class Wrap { Clamp, Repeat };
     // A texture name with mipmaps; the 1 x 1 white texture for no picture. Repeating textures
     // (surfaces) take the nearest mip level, a clamped one (the overlay) blends two.
@@ -56,7 +67,16 @@ private:
     void Upload(const Mesh& mesh, MeshEntry& entry);
     static void Free(MeshEntry& entry);
 
+    struct GridEntry {
+        std::weak_ptr<const Mesh> source;
+        uint32_t revision = 0;
+        std::shared_ptr<const Mesh> grid;  // none: the source itself
+        std::shared_ptr<const std::vector<GridFace>> faces;
+    };
+
     std::unordered_map<const Mesh*, MeshEntry> meshes;
+    // Keyed by the source's address, its scale in millimetres and the cell.
+    std::map<std::tuple<const Mesh*, int, int, int, float>, GridEntry> grids;
     std::unordered_map<uintptr_t, TextureEntry> textures;  // the picture's address | repeat
     unsigned white = 0;
     bool abandoned = false;

@@ -13,7 +13,7 @@ uint32_t LitVariant::Key() const {
            static_cast<uint32_t>(spots) << 13 | static_cast<uint32_t>(normalMap) << 17 |
            static_cast<uint32_t>(worldUv) << 18 | static_cast<uint32_t>(emissive) << 19 |
            static_cast<uint32_t>(specular) << 21 | static_cast<uint32_t>(spotShadow) << 22 |
-           static_cast<uint32_t>(finalLook) << 23;
+           static_cast<uint32_t>(finalLook) << 23 | static_cast<uint32_t>(perVertex) << 24;
 }
 
 std::string LitVariant::Defines() const {
@@ -24,14 +24,19 @@ std::string LitVariant::Defines() const {
            line("SHADOW_TAPS", shadowTaps) + line("FOG_MODE", static_cast<int>(fog)) +
            line("POINTS", points) + line("SPOTS", spots) + line("NORMAL_MAP", normalMap) +
            line("WORLD_UV", worldUv) + line("EMISSIVE", emissive) + line("SPECULAR", specular) +
-           line("SPOT_SHADOW", spotShadow) + line("FINAL_LOOK", finalLook);
+           line("SPOT_SHADOW", spotShadow) + line("FINAL_LOOK", finalLook) +
+           line("PER_VERTEX", perVertex);
 }
 
 bool LitPrograms::Check(const LitVariant& variant, std::string& error) {
     const std::string defines = variant.Defines();
-    auto program =
-        std::make_unique<GlProgram>("Standard", defines + shaders::kLitVertex,
-                                    defines + shaders::kFinalLook + shaders::kLitFragment, error);
+    // The lights are declared in the stage that computes them.
+    auto program = std::make_unique<GlProgram>(
+        "Standard",
+        defines + "#define LIGHT_STAGE PER_VERTEX\n" + shaders::kLighting + shaders::kLitVertex,
+        defines + "#define LIGHT_STAGE (1 - PER_VERTEX)\n" + shaders::kLighting +
+            shaders::kFinalLook + shaders::kLitFragment,
+        error);
     const bool valid = program->valid();
     programs[variant.Key()] = valid ? std::move(program) : nullptr;
     return valid;

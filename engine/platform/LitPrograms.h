@@ -27,6 +27,8 @@ struct LitVariant {
     bool specular = false;
     bool spotShadow = false;  // the first spot light casts shadows
     bool finalLook = false;   // vignette, grain and gamma (the view goes straight to the window)
+    // Light and fog at the vertices (no normal map or highlight); the shadows stay per pixel.
+    bool perVertex = false;
 
     uint32_t Key() const;
     // The #define lines that select it.

@@ -439,6 +439,16 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         variant.worldUv =
             draw.worldUv && (variant.textured || variant.normalMap || variant.emissive == 2);
         variant.finalLook = finalInScene;
+        const GpuCache::GpuMesh* gpu = planned.gpu;
+        if (scene.quality.vertexLightingCell > 0) {
+            variant.perVertex = true;
+            variant.normalMap = variant.specular = false;
+            // A long face needs vertices along it for the light to follow the lamps.
+            if (draw.firstIndex == 0 && draw.indexCount < 0)
+                gpu = cache->SubdividedFor(draw.mesh, AxisScales(draw.model),
+                                           scene.quality.vertexLightingCell);
+            if (!gpu) return;
+        }
         std::vector<const PointLightDraw*> lights;
         if (variant.lit) {
             variant.sun = scene.sun.has_value();
@@ -481,9 +491,13 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         glBindTexture(GL_TEXTURE_2D, cache->TextureFor(draw.texture, GpuCache::Wrap::Repeat));
         // A mirrored scale turns the faces inside out.
         glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CCW : GL_CW);
-        glBindVertexArray(planned.gpu->vao);
-        ++stats.drawCalls;
-        stats.triangles += DrawIndices(draw, *planned.gpu) / 3;
+        glBindVertexArray(gpu->vao);
+        if (gpu->faces) {
+            DrawFacesSeen(*gpu->faces, draw.model, camera.position);
+        } else {
+            ++stats.drawCalls;
+            stats.triangles += DrawIndices(draw, *gpu) / 3;
+        }
     };
     glDisable(GL_BLEND);
     for (const Planned& planned : opaque) drawOne(planned);
@@ -498,6 +512,34 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
     }
     glFrontFace(GL_CW);
     glBindVertexArray(0);
+}
+
+void Renderer::DrawFacesSeen(const std::vector<GridFace>& faces, const glm::mat4& model,
+                             const glm::vec3& viewer) {
+    const glm::mat3 normals = glm::inverseTranspose(glm::mat3(model));
+    // Runs of faces that follow one another in the index list go in one draw.
+    uint32_t first = 0, count = 0;
+    auto flush = [&] {
+        if (count == 0) return;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 4));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>(count / 3);
+        count = 0;
+    };
+    for (const GridFace& face : faces) {
+        const bool seen = face.normal == glm::vec3(0) ||
+                          glm::dot(viewer - glm::vec3(model * glm::vec4(face.point, 1)),
+                                   normals * face.normal) > 0;
+        if (!seen) {
+            flush();
+            continue;
+        }
+        if (count > 0 && first + count != face.firstIndex) flush();
+        if (count == 0) first = face.firstIndex;
+        count += face.indexCount;
+    }
+    flush();
 }
 
 void Renderer::EnsureOutlineTargets() {

@@ -17,6 +17,7 @@ class LitPrograms;
 class OverlayRenderer;
 class SceneTarget;
 class ShadowMap;
+struct GridFace;
 
 // Draws a frame's scene and overlay lists with OpenGL 3.3 core or OpenGL ES 3.0 into the current
 // context's
@@ -83,6 +84,9 @@ private:
                                  const PointLightDraw* shadowedSpot);
     void SetFinalLookUniforms(GlProgram& program) const;
     void DrawBackground(const glm::vec4& color);
+    // The faces of a cut mesh that turn toward `viewer` (the VAO bound).
+    void DrawFacesSeen(const std::vector<GridFace>& faces, const glm::mat4& model,
+                       const glm::vec3& viewer);
     void DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport);
     void EnsureOutlineTargets();
 

@@ -150,8 +150,10 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
         view.ambient = glm::vec3(RenderSettings::ambientLight);
         view.fog = CurrentFog();
         view.shadows = QualitySettings::shadows();
-        view.quality = {level.shadowMapSize, level.shadowTaps, level.lightsPerObject,
-                        level.surfaceDetail, level.spotShadowMapSize};
+        view.quality = {
+            level.shadowMapSize, level.shadowTaps,        level.lightsPerObject,
+            level.surfaceDetail, level.spotShadowMapSize, level.vertexLightingCell,
+        };
         if (const DebugLines* lines = Runtime::Current().FindService<DebugLines>())
             for (const DebugLines::Line& line : lines->Lines())
                 view.lines.push_back({line.from, line.to, line.colour});

@@ -13,9 +13,84 @@ std::string Prologue() {
 // The lit program's body; its variant's defines come first (see LitPrograms): TEXTURED, LIT,
 // SUN, SHADOW_TAPS (0, 1, 4 or 9), FOG_MODE (0 off, 1 linear, 2 exp, 3 exp squared), POINTS and
 // SPOTS (the lights that reach the object), NORMAL_MAP, WORLD_UV, EMISSIVE (0 none, 1 colour,
-// 2 colour times picture), SPECULAR, SPOT_SHADOW (the first spot light casts shadows) and
-// FINAL_LOOK (kFinalLook comes before it: the view goes straight to the window, so the scene's
-// shaders give the final look).
+// 2 colour times picture), SPECULAR, SPOT_SHADOW (the first spot light casts shadows),
+// PER_VERTEX (light and fog at the vertices, the shadows still per pixel) and FINAL_LOOK
+// (kFinalLook comes before it: the view goes straight to the window, so the scene's shaders give
+// the final look). kLighting comes before both stages; LIGHT_STAGE says whether this one lights.
+
+// The lights and fog, in the stage that computes them; a spot's cone always per pixel, so the
+// pools of light keep their edges when the rest is lit at the vertices.
+const char* const kLighting = R"(
+#if SPOTS > 0 && (LIGHT_STAGE || PER_VERTEX) && !(LIGHT_STAGE && PER_VERTEX)
+uniform vec3 uSpotPosition[SPOTS];
+uniform vec3 uSpotDirection[SPOTS];
+uniform vec2 uSpotCone[SPOTS];  // cosines of the outer and inner half angles
+float SpotCone(int i, vec3 world) {
+    return smoothstep(uSpotCone[i].x, uSpotCone[i].y,
+                      dot(normalize(world - uSpotPosition[i]), uSpotDirection[i]));
+}
+#endif
+#if SPOTS > 0 && LIGHT_STAGE && PER_VERTEX
+uniform vec3 uSpotPosition[SPOTS];
+#endif
+#if LIGHT_STAGE
+#if LIT
+uniform vec3 uAmbient;
+#endif
+#if SUN
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+#endif
+#if POINTS > 0
+uniform vec3 uPointPosition[POINTS];
+uniform vec3 uPointColor[POINTS];
+uniform float uPointInverseRange[POINTS];
+#endif
+#if SPOTS > 0
+uniform vec3 uSpotColor[SPOTS];
+uniform float uSpotInverseRange[SPOTS];
+#endif
+#if FOG_MODE > 0
+uniform float uFogDensity;
+uniform float uFogStart;
+uniform float uFogEnd;
+
+// How much of the surface's own colour is left at `dist` (the rest is fog).
+float FogFactor(float dist) {
+#if FOG_MODE == 1
+    return clamp((uFogEnd - dist) / max(uFogEnd - uFogStart, 1e-4), 0.0, 1.0);
+#elif FOG_MODE == 2
+    return exp(-uFogDensity * dist);
+#else
+    float f = uFogDensity * dist;
+    return exp(-f * f);
+#endif
+}
+#endif
+
+// The direction to a light and how much of it arrives (falloff, and the cone for a spot).
+struct Ray {
+    vec3 l;
+    float reach;
+};
+Ray PointRay(vec3 toLight, float inverseRange) {
+    float inverse = inversesqrt(max(dot(toLight, toLight), 1e-8));
+    float falloff = clamp(1.0 - inverseRange / inverse, 0.0, 1.0);
+    return Ray(toLight * inverse, falloff * falloff);
+}
+#if SPOTS > 0
+// Without the cone at the vertices.
+Ray SpotRay(int i, vec3 world) {
+    Ray r = PointRay(uSpotPosition[i] - world, uSpotInverseRange[i]);
+#if !PER_VERTEX
+    r.reach *= SpotCone(i, world);
+#endif
+    return r;
+}
+#endif
+#endif
+)";
+
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -42,6 +117,21 @@ out vec4 vLight;
 #if SPOT_SHADOW
 uniform mat4 uSpotLightViewProjection;
 out vec4 vSpotLight;
+#endif
+#if PER_VERTEX
+uniform vec3 uCameraPosition;
+#if LIT
+out vec3 vDiffuse;  // ambient and every light but the shadowed ones
+#if SUN && SHADOW_TAPS > 0
+out vec3 vSunDiffuse;
+#endif
+#if SPOTS > 0
+out vec3 vSpotDiffuse[SPOTS];  // times the cone (and the first one's shadow) per pixel
+#endif
+#endif
+#if FOG_MODE > 0
+out float vFog;
+#endif
 #endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
@@ -83,6 +173,35 @@ void main() {
 #if SPOT_SHADOW
     vSpotLight = uSpotLightViewProjection * world;
 #endif
+#if PER_VERTEX
+#if LIT
+    vec3 n = normalize(vNormal);
+    vDiffuse = uAmbient;
+#if SUN
+    vec3 sun = uSunColor * max(dot(n, -uSunDirection), 0.0);
+#if SHADOW_TAPS > 0
+    vSunDiffuse = sun;
+#else
+    vDiffuse += sun;
+#endif
+#endif
+#if POINTS > 0
+    for (int i = 0; i < POINTS; ++i) {
+        Ray r = PointRay(uPointPosition[i] - vWorld, uPointInverseRange[i]);
+        vDiffuse += uPointColor[i] * (max(dot(n, r.l), 0.0) * r.reach);
+    }
+#endif
+#if SPOTS > 0
+    for (int i = 0; i < SPOTS; ++i) {
+        Ray r = SpotRay(i, vWorld);
+        vSpotDiffuse[i] = uSpotColor[i] * (max(dot(n, r.l), 0.0) * r.reach);
+    }
+#endif
+#endif
+#if FOG_MODE > 0
+    vFog = FogFactor(length(vWorld - uCameraPosition));
+#endif
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
@@ -115,24 +234,22 @@ uniform vec3 uCameraPosition;
 #if FINAL_LOOK
 uniform vec2 uInverseWindow;
 #endif
+#if PER_VERTEX
 #if LIT
-uniform vec3 uAmbient;
-#endif
-#if SUN
-uniform vec3 uSunDirection;
-uniform vec3 uSunColor;
-#endif
-#if POINTS > 0
-uniform vec3 uPointPosition[POINTS];
-uniform vec3 uPointColor[POINTS];
-uniform float uPointInverseRange[POINTS];
+in vec3 vDiffuse;
+#if SUN && SHADOW_TAPS > 0
+in vec3 vSunDiffuse;
 #endif
 #if SPOTS > 0
-uniform vec3 uSpotPosition[SPOTS];
-uniform vec3 uSpotColor[SPOTS];
-uniform float uSpotInverseRange[SPOTS];
-uniform vec3 uSpotDirection[SPOTS];
-uniform vec2 uSpotCone[SPOTS];  // cosines of the outer and inner half angles
+in vec3 vSpotDiffuse[SPOTS];
+#endif
+#endif
+#if FOG_MODE > 0
+in float vFog;
+#endif
+#if SUN && SHADOW_TAPS > 0
+uniform vec3 uSunDirection;
+#endif
 #endif
 #if SHADOW_TAPS > 0
 in vec4 vLight;
@@ -155,9 +272,6 @@ float SpotVisibility() {
 #endif
 #if FOG_MODE > 0
 uniform vec3 uFogColor;
-uniform float uFogDensity;
-uniform float uFogStart;
-uniform float uFogEnd;
 #endif
 
 #if SHADOW_TAPS > 0
@@ -193,7 +307,22 @@ void main() {
     vec4 base = vColor;
 #endif
     vec3 color = base.rgb;
-#if LIT
+#if LIT && PER_VERTEX
+    vec3 light = vDiffuse;
+#if SUN && SHADOW_TAPS > 0
+    light += vSunDiffuse * SunVisibility(normalize(vNormal));
+#endif
+#if SPOTS > 0
+    for (int i = 0; i < SPOTS; ++i) {
+        float cone = SpotCone(i, vWorld);
+#if SPOT_SHADOW
+        if (i == 0) cone *= SpotVisibility();
+#endif
+        light += vSpotDiffuse[i] * cone;
+    }
+#endif
+    color *= light;
+#elif LIT
 #if NORMAL_MAP
     vec3 bump = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
     vec3 n = normalize(vTangent * bump.x + vBitangent * bump.y + vNormal * bump.z);
@@ -218,14 +347,12 @@ void main() {
 #endif
 #if POINTS > 0
     for (int i = 0; i < POINTS; ++i) {
-        vec3 d = uPointPosition[i] - vWorld;
-        float inverse = inversesqrt(max(dot(d, d), 1e-8));
-        float falloff = clamp(1.0 - uPointInverseRange[i] / inverse, 0.0, 1.0);
-        float facing = max(dot(n, d), 0.0) * inverse;
-        light += uPointColor[i] * (facing * falloff * falloff);
+        Ray r = PointRay(uPointPosition[i] - vWorld, uPointInverseRange[i]);
+        float facing = max(dot(n, r.l), 0.0);
+        light += uPointColor[i] * (facing * r.reach);
 #if SPECULAR
-        shine += uPointColor[i] * (pow(max(dot(n, normalize(toEye + d * inverse)), 0.0),
-                                       uShininess) * falloff * falloff * step(0.0001, facing));
+        shine += uPointColor[i] * (pow(max(dot(n, normalize(toEye + r.l)), 0.0), uShininess) *
+                                   r.reach * step(0.0001, facing));
 #endif
     }
 #endif
@@ -234,19 +361,15 @@ void main() {
     float spotLit = SpotVisibility();
 #endif
     for (int i = 0; i < SPOTS; ++i) {
-        vec3 d = uSpotPosition[i] - vWorld;
-        float inverse = inversesqrt(max(dot(d, d), 1e-8));
-        vec3 l = d * inverse;
-        float falloff = clamp(1.0 - uSpotInverseRange[i] / inverse, 0.0, 1.0);
-        float cone = smoothstep(uSpotCone[i].x, uSpotCone[i].y, dot(-l, uSpotDirection[i]));
+        Ray r = SpotRay(i, vWorld);
 #if SPOT_SHADOW
-        if (i == 0) cone *= spotLit;
+        if (i == 0) r.reach *= spotLit;
 #endif
-        float facing = max(dot(n, l), 0.0);
-        light += uSpotColor[i] * (facing * falloff * falloff * cone);
+        float facing = max(dot(n, r.l), 0.0);
+        light += uSpotColor[i] * (facing * r.reach);
 #if SPECULAR
-        shine += uSpotColor[i] * (pow(max(dot(n, normalize(toEye + l)), 0.0), uShininess) *
-                                  falloff * falloff * cone * step(0.0001, facing));
+        shine += uSpotColor[i] * (pow(max(dot(n, normalize(toEye + r.l)), 0.0), uShininess) *
+                                  r.reach * step(0.0001, facing));
 #endif
     }
 #endif
@@ -261,16 +384,11 @@ void main() {
     color += uEmission * texture(uEmissionMap, vUv).rgb;
 #endif
 #if FOG_MODE > 0
-    float dist = length(vWorld - uCameraPosition);
-#if FOG_MODE == 1
-    float fog = clamp((uFogEnd - dist) / max(uFogEnd - uFogStart, 1e-4), 0.0, 1.0);
-#elif FOG_MODE == 2
-    float fog = exp(-uFogDensity * dist);
+#if PER_VERTEX
+    color = mix(uFogColor, color, vFog);
 #else
-    float f = uFogDensity * dist;
-    float fog = exp(-f * f);
+    color = mix(uFogColor, color, FogFactor(length(vWorld - uCameraPosition)));
 #endif
-    color = mix(uFogColor, color, fog);
 #endif
 #if FINAL_LOOK
     color = FinalLook(color, gl_FragCoord.xy * uInverseWindow);

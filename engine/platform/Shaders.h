@@ -8,6 +8,7 @@ namespace engine::shaders {
 
 std::string Prologue();
 
+extern const char* const kLighting;
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kDepthVertex;

@@ -31,9 +31,9 @@ const QualityLevel& QualitySettings::Level(QualityPreset preset) {
     // High is what the renderer always did (a 2048 map filtered by nine lookups, eight lights)
     // and the final pass. The sun's shadow costs most on a software rasteriser: low has none.
     static const QualityLevel levels[] = {
-        {0, 0, 1, false, false, 0},
-        {1024, 1, 2, true, true, 512},
-        {2048, 9, 8, true, true, 1024},
+        {0, 0, 1, false, false, 0, 1.0f},
+        {1024, 1, 2, true, false, 512, 1.0f},
+        {2048, 9, 8, true, true, 1024, 0},
     };
     return levels[static_cast<int>(preset)];
 }

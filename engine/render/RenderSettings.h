@@ -37,12 +37,13 @@ enum class QualityPreset { Low, Medium, High };
 
 // What a preset spends on drawing.
 struct QualityLevel {
-    int shadowMapSize;      // texels along each side of the sun's shadow map; 0: no sun shadow
-    int shadowTaps;         // filtered lookups per shadowed pixel: 1, 4 or 9
-    int lightsPerObject;    // the point and spot lights that light one object at most
-    bool finalPass;         // vignette, film grain and gamma
-    bool surfaceDetail;     // normal maps and highlights
-    int spotShadowMapSize;  // the shadowed spot light's map; 0: spot lights cast none
+    int shadowMapSize;         // texels along each side of the sun's shadow map; 0: no sun shadow
+    int shadowTaps;            // filtered lookups per shadowed pixel: 1, 4 or 9
+    int lightsPerObject;       // the point and spot lights that light one object at most
+    bool finalPass;            // vignette, film grain and gamma
+    bool surfaceDetail;        // normal maps and highlights
+    int spotShadowMapSize;     // the shadowed spot light's map; 0: spot lights cast none
+    float vertexLightingCell;  // light and fog at vertices this far apart at most; 0: per pixel
 };
 
 // What the player can switch in the options: shadows all on or all off, the quality preset and

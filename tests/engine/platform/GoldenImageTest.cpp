@@ -190,6 +190,18 @@ const std::vector<GoldenCase>& Cases() {
              r.DrawScene(TexturedModel());
              r.DrawOverlay({});
          }},
+        {"room-vertex-lit-final-look",
+         [](Renderer& r) {
+             // Light and fog at the vertices, the final look drawn by the scene's shaders.
+             FrameDraw frame;
+             frame.finalPass = {true, 0.6f, 0.04f, 1.2f, 0};
+             r.BeginFrame({kWidth, kHeight}, frame);
+             SceneDraw scene = Room();
+             scene.quality.vertexLightingCell = 1;
+             scene.pointLights[1].shadows = true;
+             r.DrawScene(scene);
+             r.DrawOverlay({});
+         }},
         {"room-half-scale-final-pass",
          [](Renderer& r) {
              FrameDraw frame;

@@ -135,21 +135,53 @@ TEST_F(RendererTest, StandardShaderLightsFogsAndFacesTheSun) {
 }
 
 TEST_F(RendererTest, SpotLightLightsOnlyInsideItsCone) {
-    // A wide wall at z = 1 and a spot at the camera looking at its middle.
-    SceneDraw scene = FrontScene();
-    MeshDraw wall = Cube({0, 0, 1}, {1, 1, 1, 1}, ShaderKind::Standard);
-    wall.model = glm::scale(wall.model, {12, 12, 0.1f});
-    scene.meshes.push_back(wall);
-    PointLightDraw spot{{0, 0, -4}, {1, 1, 1}, 2, 20};
-    spot.direction = {0, 0, 1};
-    spot.spotAngle = 20;
-    scene.pointLights = {spot};
-    const Bitmap image = Draw(scene);
-    EXPECT_GT(At(image, 160, 120).r, 100) << "the middle is in the cone";
-    EXPECT_EQ(At(image, 30, 120).r, 0) << "the side is outside it";
-    // The same light without a cone lights the side too.
-    scene.pointLights[0].spotAngle = 0;
-    EXPECT_GT(At(Draw(scene), 30, 120).r, 20);
+    // A wide wall at z = 1 and a spot at the camera looking at its middle; per pixel, and at the
+    // vertices of the wall cut into cells (the cone's edge stays per pixel).
+    for (const float cell : {0.0f, 1.0f}) {
+        SCOPED_TRACE(cell > 0 ? "per vertex" : "per pixel");
+        SceneDraw scene = FrontScene();
+        scene.quality.vertexLightingCell = cell;
+        MeshDraw wall = Cube({0, 0, 1}, {1, 1, 1, 1}, ShaderKind::Standard);
+        wall.model = glm::scale(wall.model, {12, 12, 0.1f});
+        scene.meshes.push_back(wall);
+        PointLightDraw spot{{0, 0, -4}, {1, 1, 1}, 2, 20};
+        spot.direction = {0, 0, 1};
+        spot.spotAngle = 20;
+        scene.pointLights = {spot};
+        const Bitmap image = Draw(scene);
+        EXPECT_GT(At(image, 160, 120).r, 100) << "the middle is in the cone";
+        EXPECT_EQ(At(image, 30, 120).r, 0) << "the side is outside it";
+        // The same light without a cone lights the side too.
+        scene.pointLights[0].spotAngle = 0;
+        EXPECT_GT(At(Draw(scene), 30, 120).r, 20);
+    }
+}
+
+TEST_F(RendererTest, LightAtTheVerticesFollowsALampAlongALongFloor) {
+    // A floor 24 long seen from above, a short-reaching lamp over one end: its eight corners
+    // are all out of the lamp's reach, so only cells bring its light.
+    SceneDraw scene;
+    const glm::mat4 down = glm::rotate(glm::mat4(1.0f), glm::radians(90.0f), glm::vec3(1, 0, 0));
+    scene.camera = MakeCamera({0, 14, 0}, down, 90, float(kWidth) / kHeight, 0.1f, 100);
+    scene.ambient = glm::vec3(0);
+    scene.shadows = false;
+    scene.fog = {FogMode::Exponential, {0, 0, 0}, 0.01f, 0, 300};
+    MeshDraw floor = Cube({0, -0.1f, 0}, {1, 1, 1, 1}, ShaderKind::Standard);
+    floor.model = glm::scale(floor.model, {24, 0.2f, 6});
+    scene.meshes.push_back(floor);
+    scene.pointLights.push_back({{-6, 1, 0}, {1, 1, 1}, 2, 3});
+    const Bitmap perPixel = Draw(scene);
+    scene.quality.vertexLightingCell = 1;
+    const Bitmap perVertex = Draw(scene);
+    // 120 pixels for the 14 units from the middle to the top edge.
+    const int lamp = 160 - 6 * 120 / 14, farEnd = 160 + 10 * 120 / 14;
+    for (const Bitmap* image : {&perPixel, &perVertex}) {
+        EXPECT_GT(At(*image, lamp, 120).r, 100) << "under the lamp";
+        EXPECT_EQ(At(*image, farEnd, 120).r, 0) << "the far end";
+    }
+    EXPECT_NEAR(At(perVertex, lamp, 120).r, At(perPixel, lamp, 120).r, 24);
+    // Only the face toward the camera (and none of the sides below it) is drawn.
+    EXPECT_LE(gl.renderer->FrameStats().triangles, 24 * 6 * 2 + 2 * (24 + 6) * 2);
 }
 
 TEST_F(RendererTest, PresetsDrawTheSameSceneAlike) {
