@@ -228,8 +228,33 @@ void Renderer::DrawBackground(const glm::vec4& color) {
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjection) {
+std::vector<Renderer::Caster> Renderer::CastersIn(const SceneDraw& scene,
+                                                  const glm::mat4& viewProjection) {
     const Frustum volume(viewProjection);
+    std::vector<Caster> casters;
+    for (const MeshDraw& draw : scene.meshes) {
+        if (!draw.castShadows || draw.color.a < 1 || ShapeDrawnElsewhere(draw)) continue;
+        const GpuCache::GpuMesh* gpu = cache->MeshFor(draw.mesh);
+        if (gpu && volume.Intersects(WorldBounds(gpu->bounds, draw.model)))
+            casters.push_back({&draw, gpu});
+    }
+    return casters;
+}
+
+void Renderer::DrawShadowMap(ShadowMap& map, const SceneDraw& scene,
+                             const glm::mat4& viewProjection) {
+    const std::vector<Caster> casters = CastersIn(scene, viewProjection);
+    std::vector<CasterKey> keys;
+    keys.reserve(casters.size());
+    for (const Caster& caster : casters)
+        keys.push_back({caster.draw->mesh.get(), caster.gpu->vao, caster.draw->model});
+    // Nothing moved in the light's view: last frame's map still holds.
+    if (map.Holds(viewProjection, keys)) return;
+    map.BeginDrawing();
+    DrawCasters(casters, viewProjection);
+}
+
+void Renderer::DrawCasters(const std::vector<Caster>& casters, const glm::mat4& viewProjection) {
     glEnable(GL_DEPTH_TEST);
     // Solids cast by the faces turned away from the light: half the fill, and a lit face never
     // shadows itself. Open meshes (a plane, a quad) cast from both sides. The light's view has
@@ -237,17 +262,14 @@ void Renderer::DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjecti
     glCullFace(GL_FRONT);
     depthProgram->Use();
     depthProgram->Set("uViewProjection", viewProjection);
-    for (const MeshDraw& draw : scene.meshes) {
-        if (!draw.castShadows || draw.color.a < 1 || ShapeDrawnElsewhere(draw)) continue;
-        const GpuCache::GpuMesh* gpu = cache->MeshFor(draw.mesh);
-        if (!gpu || !volume.Intersects(WorldBounds(gpu->bounds, draw.model))) continue;
+    for (const auto& [draw, gpu] : casters) {
         if (gpu->closed) {
             glEnable(GL_CULL_FACE);
-            glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CW : GL_CCW);
+            glFrontFace(glm::determinant(glm::mat3(draw->model)) < 0 ? GL_CW : GL_CCW);
         } else {
             glDisable(GL_CULL_FACE);
         }
-        depthProgram->Set("uModel", draw.model);
+        depthProgram->Set("uModel", draw->model);
         glBindVertexArray(gpu->vao);
         DrawShape(*gpu);
         ++stats.drawCalls;
@@ -281,8 +303,7 @@ void Renderer::DrawSunShadowMap(const SceneDraw& scene, Shadows& shadows) {
     const glm::mat4 lightProjection = glm::ortho(-radius, radius, -radius, radius, 0.0f, depth);
     shadows.sunViewProjection = lightProjection * lightView;
     shadows.sun = true;
-    sunShadowMap->BeginDrawing();
-    DrawCasters(scene, shadows.sunViewProjection);
+    DrawShadowMap(*sunShadowMap, scene, shadows.sunViewProjection);
 }
 
 void Renderer::DrawSpotShadowMap(const SceneDraw& scene, Shadows& shadows) {
@@ -309,11 +330,10 @@ void Renderer::DrawSpotShadowMap(const SceneDraw& scene, Shadows& shadows) {
     const float nearPlane = std::max(0.05f, spot.range * 0.005f);
     shadows.spotViewProjection = glm::perspective(cone, 1.0f, nearPlane, spot.range) *
                                  glm::lookAt(spot.position, spot.position + axis, up);
-    spotShadowMap->BeginDrawing();
     // Pushed back by its slope: the map's depth is not linear, a fixed bias would not hold.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    DrawCasters(scene, shadows.spotViewProjection);
+    DrawShadowMap(*spotShadowMap, scene, shadows.spotViewProjection);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 

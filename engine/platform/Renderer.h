@@ -7,6 +7,7 @@
 
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/DrawList.h"
+#include "engine/platform/GpuCache.h"
 
 namespace engine {
 
@@ -74,7 +75,14 @@ private:
     };
     void DrawSunShadowMap(const SceneDraw& scene, Shadows& shadows);
     void DrawSpotShadowMap(const SceneDraw& scene, Shadows& shadows);
-    void DrawCasters(const SceneDraw& scene, const glm::mat4& viewProjection);
+    struct Caster {
+        const MeshDraw* draw;
+        const GpuCache::GpuMesh* gpu;
+    };
+    std::vector<Caster> CastersIn(const SceneDraw& scene, const glm::mat4& viewProjection);
+    // Draws the casters into `map` unless it already holds them as they stand.
+    void DrawShadowMap(ShadowMap& map, const SceneDraw& scene, const glm::mat4& viewProjection);
+    void DrawCasters(const std::vector<Caster>& casters, const glm::mat4& viewProjection);
     void BindSceneTarget();
     void ResolveScene();
     void DrawMeshes(const SceneDraw& scene, const Shadows& shadows);

@@ -35,6 +35,15 @@ void ShadowMap::Ensure(int size, const char* name) {
                    "²) is incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     current = size;
+    drawn = false;
+}
+
+bool ShadowMap::Holds(const glm::mat4& viewProjection, const std::vector<CasterKey>& casters) {
+    if (drawn && viewProjection == drawnViewProjection && casters == drawnCasters) return true;
+    drawn = true;
+    drawnViewProjection = viewProjection;
+    drawnCasters = casters;
+    return false;
 }
 
 void ShadowMap::BeginDrawing() const {

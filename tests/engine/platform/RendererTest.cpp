@@ -347,6 +347,7 @@ TEST_F(RendererTest, AShadowedSpotLightCastsTheShadowOfACubeOnItsFloor) {
     };
     const glm::ivec2 shade = screen({-2, 0, 0}), open = screen({2, 0, 0});
     const Bitmap shadowed = Draw(scene);
+    const int drawn = gl.renderer->FrameStats().drawCalls;
     EXPECT_LT(At(shadowed, shade.x, shade.y).r, 40) << "behind the cube from the spot";
     EXPECT_GT(At(shadowed, open.x, open.y).r, 120) << "the other side of the spot";
     // Without the light's shadows, with the shadows option off, or a preset without spot
@@ -361,6 +362,16 @@ TEST_F(RendererTest, AShadowedSpotLightCastsTheShadowOfACubeOnItsFloor) {
         const Bitmap image = Draw(plain);
         EXPECT_NEAR(At(image, shade.x, shade.y).r, At(image, open.x, open.y).r, 3) << what;
     }
+
+    // The map is drawn again only when the light or a caster moved; a brighter light keeps it.
+    scene.pointLights[0].intensity = 4;
+    Draw(scene);
+    EXPECT_LT(gl.renderer->FrameStats().drawCalls, drawn) << "nothing moved";
+    scene.meshes[1].model = glm::scale(glm::translate(glm::mat4(1.0f), {1, 3, 0}), glm::vec3(0.5f));
+    const Bitmap moved = Draw(scene);
+    EXPECT_EQ(gl.renderer->FrameStats().drawCalls, drawn);
+    EXPECT_LT(At(moved, open.x, open.y).r, 40) << "the shadow went with the cube";
+    EXPECT_GT(At(moved, shade.x, shade.y).r, 120);
 }
 
 TEST_F(RendererTest, OutlineRingsTheHighlightedCubeOnly) {
