@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Assets.h"
 #include "engine/ContentError.h"
 #include "engine/ContentJson.h"
 #include "engine/GameObject.h"
@@ -222,6 +223,19 @@ void ReadReflectedFile(const TypeInfo& type, void* self, const std::string& text
     const nlohmann::json doc = ParseContentJson(text, contentPath);
     ReadReflectedObject(type, self, doc, inner);
     inner.RunDeferred();
+}
+
+std::shared_ptr<void> LoadFieldAsset(std::type_index type, const std::string& path,
+                                     std::shared_ptr<void> (*build)(const std::string& text,
+                                                                    const std::string& path),
+                                     ReadContext& c) {
+    AssetDatabase& assets = AssetDatabase::Current();
+    try {
+        if (build && !assets.HasLoader(type)) return assets.LoadReflected(type, path, build);
+        return assets.LoadAny(type, path);
+    } catch (const ContentError& e) {
+        c.Fail(e.what());
+    }
 }
 
 static std::string MethodArgumentError(const std::string& method, const char* expected,

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/ContentError.h"
 #include "engine/ContentValue.h"
@@ -289,6 +288,13 @@ requires(Reflectable<F> && !std::is_base_of_v<Component, F>) struct FieldCodec<F
     }
 };
 
+// The asset at `path` for a field: through its type's loader, or for a plain reflected type
+// without one, made by `build` from the file's text. Fails `c` naming the field.
+std::shared_ptr<void> LoadFieldAsset(std::type_index type, const std::string& path,
+                                     std::shared_ptr<void> (*build)(const std::string& text,
+                                                                    const std::string& path),
+                                     ReadContext& c);
+
 template <typename T>
 void FieldCodec<std::shared_ptr<T>>::Read(const ContentValue& v, std::shared_ptr<T>& out,
                                           ReadContext& c) {
@@ -297,25 +303,14 @@ void FieldCodec<std::shared_ptr<T>>::Read(const ContentValue& v, std::shared_ptr
         return;
     }
     if (!v.IsString()) c.Fail("expected an asset path, got " + v.TypeName());
-    const std::string path = v.AsString();
-    auto& assets = AssetDatabase::Current();
-    try {
-        if constexpr (Reflectable<T> && !std::is_base_of_v<Component, T>) {
-            if (!assets.HasLoader(typeid(T))) {
-                out = std::static_pointer_cast<T>(assets.LoadReflected(
-                    typeid(T), path, [](const std::string& text, const std::string& assetPath) {
-                        auto asset = std::make_shared<T>();
-                        ReadReflectedFile(TypeRegistry::Instance().Plain<T>(), asset.get(), text,
-                                          assetPath);
-                        return std::static_pointer_cast<void>(asset);
-                    }));
-                return;
-            }
-        }
-        out = assets.Load<T>(path);
-    } catch (const ContentError& e) {
-        c.Fail(e.what());
-    }
+    std::shared_ptr<void> (*build)(const std::string&, const std::string&) = nullptr;
+    if constexpr (Reflectable<T> && !std::is_base_of_v<Component, T>)
+        build = [](const std::string& text, const std::string& assetPath) {
+            auto asset = std::make_shared<T>();
+            ReadReflectedFile(TypeRegistry::Instance().Plain<T>(), asset.get(), text, assetPath);
+            return std::static_pointer_cast<void>(asset);
+        };
+    out = std::static_pointer_cast<T>(LoadFieldAsset(typeid(T), v.AsString(), build, c));
 }
 
 template <typename T>

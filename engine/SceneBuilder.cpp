@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/Assets.h"
 #include "engine/ContentError.h"
 #include "engine/ContentJson.h"
 #include "engine/GameObject.h"

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/Assets.h"
 #include "engine/Log.h"
 #include "engine/Register.h"
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Assets.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Register.h"
