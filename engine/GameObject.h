@@ -46,6 +46,9 @@ public:
     T* GetComponent() const;
     template <typename T>
     std::vector<T*> GetComponents() const;
+    // The same into `out` (emptied first), for callers that reuse one list every frame.
+    template <typename T>
+    void GetComponents(std::vector<T*>& out) const;
     // This object first, then its descendants depth first in child order.
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const;
@@ -111,9 +114,15 @@ T* GameObject::GetComponent() const {
 template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> found;
-    for (const auto& c : components)
-        if (T* typed = ComponentAs<T>(c.get()); typed && !c->destroyQueued) found.push_back(typed);
+    GetComponents(found);
     return found;
+}
+
+template <typename T>
+void GameObject::GetComponents(std::vector<T*>& out) const {
+    out.clear();
+    for (const auto& c : components)
+        if (T* typed = ComponentAs<T>(c.get()); typed && !c->destroyQueued) out.push_back(typed);
 }
 
 template <typename T>

@@ -54,23 +54,30 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
 std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& centre, float radius,
                                               uint32_t layerMask,
                                               QueryTriggerInteraction triggers) {
+    std::vector<Collider*> found;
+    OverlapSphere(centre, radius, found, layerMask, triggers);
+    return found;
+}
+
+void Physics::OverlapSphere(const glm::vec3& centre, float radius, std::vector<Collider*>& out,
+                            uint32_t layerMask, QueryTriggerInteraction triggers) {
     PhysicsService& physics = PhysicsService::Get();
     physics.Sync();
     physics.world().OverlapSphere(centre, radius, layerMask, HitTriggers(physics, triggers),
                                   physics.overlapScratch);
-    std::vector<Collider*> found;
-    CollidersOf(physics, physics.overlapScratch, found);
-    return found;
+    CollidersOf(physics, physics.overlapScratch, out);
 }
 
 void Physics::OverlapSphereAnyOrder(const glm::vec3& centre, float radius,
-                                    std::vector<Collider*>& out, uint32_t layerMask,
+                                    std::vector<ColliderAt>& out, uint32_t layerMask,
                                     QueryTriggerInteraction triggers) {
     PhysicsService& physics = PhysicsService::Get();
     physics.Sync();
     physics.world().OverlapSphereAnyOrder(centre, radius, layerMask, HitTriggers(physics, triggers),
-                                          physics.overlapScratch);
-    CollidersOf(physics, physics.overlapScratch, out);
+                                          physics.overlapBodies);
+    out.clear();
+    for (const OverlapBody& body : physics.overlapBodies)
+        if (body.user) out.push_back({static_cast<Collider*>(body.user), body.position});
 }
 
 bool Physics::Bounds(const Collider& collider, glm::vec3& min, glm::vec3& max) {

@@ -13,6 +13,12 @@ class Collider;
 
 enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
 
+// A collider an overlap met and where the centre of its shape stands in the world now.
+struct ColliderAt {
+    Collider* collider = nullptr;
+    glm::vec3 centre{0.0f};
+};
+
 // Scene queries and settings of the running game's physics world. Queries see the transforms
 // as they are now.
 class Physics {
@@ -36,10 +42,16 @@ public:
     static std::vector<Collider*> OverlapSphere(
         const glm::vec3& centre, float radius, uint32_t layerMask = AllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-    // The same colliders into `out` (emptied first) in no particular order: for callers to
-    // whom the order means nothing, without a sort or a new list.
-    static void OverlapSphereAnyOrder(
+    // The same into `out` (emptied first), for callers that reuse one list every frame.
+    static void OverlapSphere(
         const glm::vec3& centre, float radius, std::vector<Collider*>& out,
+        uint32_t layerMask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The same colliders into `out` (emptied first) in no particular order, each with its
+    // shape's centre: for callers to whom the order means nothing, without a sort, a new
+    // list or a lookup per collider.
+    static void OverlapSphereAnyOrder(
+        const glm::vec3& centre, float radius, std::vector<ColliderAt>& out,
         uint32_t layerMask = AllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // The world-space box around the collider's shape as it now stands; false while the

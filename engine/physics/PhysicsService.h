@@ -23,7 +23,8 @@ public:
 
     bool queriesHitTriggers = true;
     glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-    std::vector<BodyId> overlapScratch;  // reused by every sphere overlap
+    std::vector<BodyId> overlapScratch;      // reused by every sphere overlap
+    std::vector<OverlapBody> overlapBodies;  // reused by unordered overlaps
 
     PhysicsWorld& world() { return physicsWorld; }
     Collider* ColliderOf(BodyId body) const;

@@ -851,10 +851,11 @@ void PhysicsWorld::OverlapSphere(const glm::vec3& centre, float radius, uint32_t
 }
 
 void PhysicsWorld::OverlapSphereAnyOrder(const glm::vec3& centre, float radius, uint32_t layerMask,
-                                         bool hitTriggers, std::vector<BodyId>& out) const {
+                                         bool hitTriggers, std::vector<OverlapBody>& out) const {
     out.clear();
     CollectTouching(centre, radius, layerMask, hitTriggers);
-    for (const Body* body : overlapTouching) out.push_back(body->id);
+    for (const Body* body : overlapTouching)
+        out.push_back({body->id, body->user, ToGlm(body->object->getWorldTransform().getOrigin())});
 }
 
 bool PhysicsWorld::CheckCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,

@@ -57,6 +57,13 @@ struct BodyDesc {
     uint64_t order = 0;
 };
 
+// A body an overlap met: its owner and where its shape's centre stands now.
+struct OverlapBody {
+    BodyId id = kNoBody;
+    void* user = nullptr;
+    glm::vec3 position{0.0f};
+};
+
 struct RayHit {
     BodyId body = kNoBody;
     glm::vec3 point{0.0f};
@@ -132,9 +139,10 @@ public:
     // Every body touching the sphere, by layer (lowest first), then by creation order.
     void OverlapSphere(const glm::vec3& centre, float radius, uint32_t layerMask, bool hitTriggers,
                        std::vector<BodyId>& out) const;
-    // The same bodies in no particular order, which saves the sort.
+    // The same bodies in no particular order, which saves the sort, each with its owner and
+    // position (no lookup by id afterwards).
     void OverlapSphereAnyOrder(const glm::vec3& centre, float radius, uint32_t layerMask,
-                               bool hitTriggers, std::vector<BodyId>& out) const;
+                               bool hitTriggers, std::vector<OverlapBody>& out) const;
     // Whether a capsule between the two sphere centres overlaps a solid body other than
     // `ignore` (touching does not count).
     bool CheckCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,

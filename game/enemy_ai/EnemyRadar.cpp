@@ -60,12 +60,11 @@ bool SegmentMeetsBox(const glm::vec3& origin, const glm::vec3& direction, float 
     return true;
 }
 
-// The pivot of a collider's object. Where the shape sits on the pivot, the body that the
-// overlap has just brought up to date holds it, without a walk up the transform chain.
-glm::vec3 Pivot(const engine::Collider& collider, const engine::PhysicsWorld& world) {
-    if (collider.center == glm::vec3(0.0f) && collider.body() != engine::kNoBody)
-        return world.Position(collider.body());
-    return collider.transform().position();
+// The pivot of a collider's object. Where the shape sits on the pivot, the overlap has just
+// given it, without a walk up the transform chain.
+glm::vec3 Pivot(const engine::ColliderAt& found) {
+    if (found.collider->center == glm::vec3(0.0f)) return found.centre;
+    return found.collider->transform().position();
 }
 
 glm::vec3 NormalizedOrZero(const glm::vec3& v) {
@@ -140,18 +139,17 @@ void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle
     }
     // What the rays can change (whether the target is met, whether the clearing starts) does
     // not depend on the order they are cast in.
-    std::vector<engine::Collider*>& colliders = candidates;
+    std::vector<engine::ColliderAt>& colliders = candidates;
     engine::Physics::OverlapSphereAnyOrder(origin, viewDistance, colliders);
     if (colliders.empty()) return;
     const float cosHalf = std::cos(glm::radians(half));
-    const engine::PhysicsWorld& bodies = engine::PhysicsService::Get().world();
     bool targetBoundsKnown = false;
     bool haveLastRay = false;
     glm::vec3 lastRayDirection{0.0f};
     engine::GameObject* lastRayMet = nullptr;
-    for (engine::Collider* collider : colliders) {
+    for (const engine::ColliderAt& collider : colliders) {
         // The pivot of the collider's object, not the centre of its shape.
-        const glm::vec3 direction = NormalizedOrZero(Pivot(*collider, bodies) - origin);
+        const glm::vec3 direction = NormalizedOrZero(Pivot(collider) - origin);
         if (!WithinAngle(forward, direction, half, cosHalf)) continue;
         if (keepRays) sightRays.emplace_back(origin, origin + direction * sightDistance);
         if (direction == glm::vec3(0.0f)) continue;  // a ray without a direction meets nothing
@@ -220,9 +218,14 @@ bool EnemyRadar::OwnColliderInWorld(const engine::Transform& sensor) const {
 void EnemyRadar::TargetBounds() {
     targetBoxes.clear();
     if (!targetObject) return;
-    for (const engine::Collider* collider : targetObject->GetComponents<engine::Collider>()) {
+    engine::PhysicsService& physics = engine::PhysicsService::Get();
+    physics.Sync();
+    targetObject->GetComponents(targetColliders);
+    for (const engine::Collider* collider : targetColliders) {
         glm::vec3 min, max;
-        if (engine::Physics::Bounds(*collider, min, max)) targetBoxes.emplace_back(min, max);
+        if (collider->body() != engine::kNoBody &&
+            physics.world().Bounds(collider->body(), min, max))
+            targetBoxes.emplace_back(min, max);
     }
 }
 
@@ -250,7 +253,8 @@ void EnemyRadar::canHear(engine::Transform& sensor, float threshold, float radiu
         ai->isSeeking = false;
         return;
     }
-    std::vector<engine::Collider*> colliders = engine::Physics::OverlapSphere(centre, radius, mask);
+    std::vector<engine::Collider*>& colliders = heard;
+    engine::Physics::OverlapSphere(centre, radius, colliders, mask);
     if (colliders.empty() && mask != engine::Physics::AllLayers) {
         ai->isSeeking = false;
         return;
@@ -261,7 +265,8 @@ void EnemyRadar::canHear(engine::Transform& sensor, float threshold, float radiu
             continue;
         }
         // Every source of the player counts in turn; the last one decides.
-        for (engine::AudioSource* source : targetObject->GetComponents<engine::AudioSource>())
+        targetObject->GetComponents(targetSources);
+        for (const engine::AudioSource* source : targetSources)
             ai->isSeeking = source->isPlaying() && source->volume > threshold;
     }
 }

@@ -8,8 +8,10 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
+class AudioSource;
 class GameObject;
 class Transform;
 }  // namespace engine
@@ -72,7 +74,8 @@ private:
     bool targetSeen = false;  // the target is in seenObjects
     engine::RaycastHit hit;
     bool isClearing = false;
-    std::vector<engine::Collider*> candidates;  // reused by each sight test
+    std::vector<engine::ColliderAt> candidates;  // reused by each sight test
+    std::vector<engine::Collider*> heard;        // reused by each hearing test
 
     float hearingRadius = 0;
     float audibilityThreshold = 0;
@@ -87,6 +90,9 @@ private:
 
     std::vector<std::pair<glm::vec3, glm::vec3>> sightRays;
     std::vector<std::pair<glm::vec3, glm::vec3>> targetBoxes;
+    // Reused lists of the target's parts, so a frame allocates nothing.
+    std::vector<engine::Collider*> targetColliders;
+    std::vector<engine::AudioSource*> targetSources;
 };
 
 }  // namespace Tarvel::Kestra::Enemy

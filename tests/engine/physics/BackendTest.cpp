@@ -107,12 +107,19 @@ TEST(PhysicsBackend, SparseLayerOverlapsAgreeWithTheBroadphase) {
     for (int q = 0; q < 300; ++q) {
         const glm::vec3 centre(place(random), place(random), place(random));
         const float r = radius(random);
-        std::vector<BodyId> all, sparse, unordered;
+        std::vector<BodyId> all, sparse;
+        std::vector<OverlapBody> met;
         world.OverlapSphere(centre, r, kAllLayers, true, all);
         world.OverlapSphere(centre, r, 1u << kSparse, true, sparse);
         std::erase_if(all, [&](BodyId b) { return world.Layer(b) != kSparse; });
         ASSERT_EQ(sparse, all) << "query " << q;
-        world.OverlapSphereAnyOrder(centre, r, kAllLayers, true, unordered);
+        world.OverlapSphereAnyOrder(centre, r, kAllLayers, true, met);
+        std::vector<BodyId> unordered;
+        for (const OverlapBody& body : met) {
+            ASSERT_EQ(body.user, world.User(body.id));
+            ASSERT_EQ(body.position, world.Position(body.id));
+            unordered.push_back(body.id);
+        }
         std::vector<BodyId> ordered;
         world.OverlapSphere(centre, r, kAllLayers, true, ordered);
         std::sort(unordered.begin(), unordered.end());
