@@ -23,6 +23,12 @@ void CollidersOf(const PhysicsService& physics, const std::vector<BodyId>& bodie
         if (Collider* c = physics.ColliderOf(body)) out.push_back(c);
 }
 
+void CollidersAt(const std::vector<OverlapBody>& bodies, std::vector<ColliderAt>& out) {
+    out.clear();
+    for (const OverlapBody& body : bodies)
+        if (body.user) out.push_back({static_cast<Collider*>(body.user), body.position});
+}
+
 }  // namespace
 
 bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
@@ -75,9 +81,18 @@ void Physics::OverlapSphereAnyOrder(const glm::vec3& centre, float radius,
     physics.Sync();
     physics.world().OverlapSphereAnyOrder(centre, radius, layerMask, HitTriggers(physics, triggers),
                                           physics.overlapBodies);
-    out.clear();
-    for (const OverlapBody& body : physics.overlapBodies)
-        if (body.user) out.push_back({static_cast<Collider*>(body.user), body.position});
+    CollidersAt(physics.overlapBodies, out);
+}
+
+void Physics::OverlapSphereNearPivots(const glm::vec3& centre, float radius,
+                                      const std::vector<PivotCone>& cones,
+                                      std::vector<ColliderAt>& out, uint32_t layerMask,
+                                      QueryTriggerInteraction triggers) {
+    PhysicsService& physics = PhysicsService::Get();
+    physics.Sync();
+    physics.world().OverlapSphereNearPivots(centre, radius, cones, layerMask,
+                                            HitTriggers(physics, triggers), physics.overlapBodies);
+    CollidersAt(physics.overlapBodies, out);
 }
 
 bool Physics::Bounds(const Collider& collider, glm::vec3& min, glm::vec3& max) {

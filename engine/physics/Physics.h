@@ -54,6 +54,12 @@ public:
         const glm::vec3& centre, float radius, std::vector<ColliderAt>& out,
         uint32_t layerMask = AllLayers,
         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Of those, the colliders whose object's pivot may lie inside one of the cones: every
+    // one whose pivot does is listed, a few others may be.
+    static void OverlapSphereNearPivots(
+        const glm::vec3& centre, float radius, const std::vector<PivotCone>& cones,
+        std::vector<ColliderAt>& out, uint32_t layerMask = AllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // The world-space box around the collider's shape as it now stands; false while the
     // collider is out of the world.
     static bool Bounds(const Collider& collider, glm::vec3& min, glm::vec3& max);

@@ -143,6 +143,7 @@ void PhysicsService::Place(Collider& collider) {
     }
     if (collider.bodyId == kNoBody) return;
     if (kind == BodyKind::Mover) physicsWorld.SetTrigger(collider.bodyId, collider.isTrigger);
+    physicsWorld.SetPivotAtCentre(collider.bodyId, collider.center == glm::vec3(0.0f));
     collider.placedShape = shape;
     collider.placedPosition = position;
     collider.placedRotation = rotation;
@@ -256,6 +257,7 @@ void PhysicsService::Resync(Collider& collider) {
         return;
     }
     const BodyId id = collider.bodyId;
+    physicsWorld.SetPivotAtCentre(id, collider.center == glm::vec3(0.0f));
     const int layer = collider.gameObject().layer;
     if (layer != collider.placedLayer) {
         physicsWorld.SetLayer(id, layer);

@@ -73,7 +73,8 @@ struct PhysicsWorld::Body {
     BodyKind kind = BodyKind::Static;
     bool trigger = false;
     bool moved = false;  // a static collider whose pose changed since it was added
-    int layer = -1;      // none until added
+    bool pivotAtCentre = true;
+    int layer = -1;  // none until added
     uint64_t order = 0;
     float mass = 1.0f;
     bool useGravity = true;
@@ -299,7 +300,24 @@ BodyId PhysicsWorld::Add(const BodyDesc& desc) {
     bodies.emplace(ref.id, std::move(body));
     SetBodyLayer(ref, desc.layer);
     Rebuild(ref, desc.position, desc.rotation);
+    ListPivot(ref);
     return ref.id;
+}
+
+bool PhysicsWorld::OffPivot(const Body& body) {
+    return !body.pivotAtCentre || body.desc.kind == PhysicsShape::Kind::Mesh;
+}
+
+void PhysicsWorld::ListPivot(Body& body) {
+    std::erase(offPivot, &body);
+    if (OffPivot(body)) offPivot.push_back(&body);
+}
+
+void PhysicsWorld::SetPivotAtCentre(BodyId id, bool atCentre) {
+    Body* body = Find(id);
+    if (!body || body->pivotAtCentre == atCentre) return;
+    body->pivotAtCentre = atCentre;
+    ListPivot(*body);
 }
 
 void PhysicsWorld::SetBodyLayer(Body& body, int layer) {
@@ -439,6 +457,7 @@ std::vector<BodyId> PhysicsWorld::Remove(BodyId id) {
         }
     impl->world.removeCollisionObject(body->object.get());
     std::erase(layerBodies[body->layer], body);
+    std::erase(offPivot, body);
     bodies.erase(id);
     return partners;
 }
@@ -478,6 +497,7 @@ bool PhysicsWorld::SetShape(BodyId id, const PhysicsShape& shape) {
     const btTransform pose = body->object->getWorldTransform();
     body->desc = shape;
     Rebuild(*body, ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
+    ListPivot(*body);
     return true;
 }
 
@@ -755,6 +775,26 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 
 namespace {
 
+// Whether the cone holds the point (the apex itself is outside).
+bool ConeHolds(const PivotCone& cone, const btVector3& point) {
+    const btVector3 v = point - ToBt(cone.apex);
+    const btScalar along = v.dot(ToBt(cone.axis));
+    return along > 0 && along * along >= cone.cosine * cone.cosine * v.length2();
+}
+
+// Whether the cone meets the sphere around the box (a test that may say yes wrongly).
+bool ConeMeetsBox(const PivotCone& cone, const btVector3& min, const btVector3& max) {
+    const btVector3 v = (min + max) * 0.5f - ToBt(cone.apex);
+    const btScalar radius = (max - min).length() * 0.5f;
+    const btScalar lengthSquared = v.length2();
+    if (lengthSquared <= radius * radius) return true;
+    const btScalar along = v.dot(ToBt(cone.axis));
+    const btScalar across = std::sqrt(std::max<btScalar>(0, lengthSquared - along * along));
+    // Nearest the apex: the sphere, which does not hold the apex, misses the cone.
+    if (along * cone.cosine + across * cone.sine < 0) return false;
+    return across * cone.cosine - along * cone.sine <= radius;
+}
+
 struct CandidateCollector : btBroadphaseAabbCallback {
     std::vector<const btCollisionObject*>& found;
     explicit CandidateCollector(std::vector<const btCollisionObject*>& found) : found(found) {}
@@ -800,21 +840,71 @@ bool PhysicsWorld::Bounds(BodyId id, glm::vec3& min, glm::vec3& max) const {
     return true;
 }
 
+bool PhysicsWorld::Touches(const Body& body, const glm::vec3& centre, float radius,
+                           bool hitTriggers) const {
+    if (body.trigger && !hitTriggers) return false;
+    if (body.desc.kind != PhysicsShape::Kind::Mesh) return body.TouchesSphere(centre, radius);
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
+    TouchCallback touch;
+    impl->world.contactPairTest(&probe, body.object.get(), touch);
+    return touch.touched;
+}
+
+void PhysicsWorld::OverlapSphereNearPivots(const glm::vec3& centre, float radius,
+                                           const std::vector<PivotCone>& cones, uint32_t layerMask,
+                                           bool hitTriggers, std::vector<OverlapBody>& out) const {
+    out.clear();
+    if (!Finite(centre) || !(radius >= 0) || !std::isfinite(radius)) return;
+    const auto report = [&](const Body& body) {
+        if ((layerMask & (1u << body.layer)) && Touches(body, centre, radius, hitTriggers))
+            out.push_back(
+                {body.id, body.user, ToGlm(body.object->getWorldTransform().getOrigin())});
+    };
+    const btVector3 extent(radius, radius, radius);
+    const btVector3 low = ToBt(centre) - extent, high = ToBt(centre) + extent;
+    // The broadphase's two trees, walked only where a cone passes: a body whose pivot is
+    // its shape's centre has that pivot inside its box.
+    std::vector<const btDbvtNode*>& stack = nodeStack;
+    for (const btDbvt& tree : impl->broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        stack.assign(1, tree.m_root);
+        while (!stack.empty()) {
+            const btDbvtNode* node = stack.back();
+            stack.pop_back();
+            const btVector3& min = node->volume.Mins();
+            const btVector3& max = node->volume.Maxs();
+            if (!TestAabbAgainstAabb2(min, max, low, high)) continue;
+            if (std::none_of(cones.begin(), cones.end(),
+                             [&](const PivotCone& cone) { return ConeMeetsBox(cone, min, max); }))
+                continue;
+            if (node->isinternal()) {
+                stack.push_back(node->childs[0]);
+                stack.push_back(node->childs[1]);
+                continue;
+            }
+            const auto* proxy = static_cast<const btBroadphaseProxy*>(node->data);
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* body = static_cast<const Body*>(object->getUserPointer());
+            if (!body || OffPivot(*body)) continue;  // those are all tried below
+            const btVector3& pivot = object->getWorldTransform().getOrigin();
+            if (std::any_of(cones.begin(), cones.end(),
+                            [&](const PivotCone& cone) { return ConeHolds(cone, pivot); }))
+                report(*body);
+        }
+    }
+    for (const Body* body : offPivot) report(*body);
+}
+
 void PhysicsWorld::CollectTouching(const glm::vec3& centre, float radius, uint32_t layerMask,
                                    bool hitTriggers) const {
     std::vector<const Body*>& touching = overlapTouching;
     touching.clear();
     if (!Finite(centre) || !(radius >= 0) || !std::isfinite(radius)) return;
     const auto touches = [&](const Body& body) {
-        if (body.trigger && !hitTriggers) return false;
-        if (body.desc.kind != PhysicsShape::Kind::Mesh) return body.TouchesSphere(centre, radius);
-        btSphereShape sphere(std::max(radius, 1e-4f));
-        btCollisionObject probe;
-        probe.setCollisionShape(&sphere);
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(centre)));
-        TouchCallback touch;
-        impl->world.contactPairTest(&probe, body.object.get(), touch);
-        return touch.touched;
+        return Touches(body, centre, radius, hitTriggers);
     };
     // Few bodies on the asked layers (the player's alone, say): each is cheaper to test than
     // the broadphase is to walk.

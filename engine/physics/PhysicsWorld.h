@@ -11,6 +11,7 @@
 #include "engine/TriangleSoup.h"
 
 class btCollisionObject;
+struct btDbvtNode;
 class btCollisionShape;
 class btDiscreteDynamicsWorld;
 
@@ -62,6 +63,15 @@ struct OverlapBody {
     BodyId id = kNoBody;
     void* user = nullptr;
     glm::vec3 position{0.0f};
+};
+
+// Where pivots are looked for: the cone from `apex` around the unit `axis` whose half-angle,
+// below 90 degrees, has this sine and cosine.
+struct PivotCone {
+    glm::vec3 apex{0.0f};
+    glm::vec3 axis{0.0f, 0.0f, 1.0f};
+    float sine = 0.0f;
+    float cosine = 1.0f;
 };
 
 struct RayHit {
@@ -143,6 +153,14 @@ public:
     // position (no lookup by id afterwards).
     void OverlapSphereAnyOrder(const glm::vec3& centre, float radius, uint32_t layerMask,
                                bool hitTriggers, std::vector<OverlapBody>& out) const;
+    // Of those bodies, the ones whose owner's pivot may lie inside one of the cones: every
+    // body whose pivot does is listed, a few others may be. The pivot is the shape's centre
+    // unless the owner said otherwise (SetPivotAtCentre).
+    void OverlapSphereNearPivots(const glm::vec3& centre, float radius,
+                                 const std::vector<PivotCone>& cones, uint32_t layerMask,
+                                 bool hitTriggers, std::vector<OverlapBody>& out) const;
+    // Whether the owner's pivot is the centre of the body's shape (true until told).
+    void SetPivotAtCentre(BodyId body, bool atCentre);
     // Whether a capsule between the two sphere centres overlaps a solid body other than
     // `ignore` (touching does not count).
     bool CheckCapsule(const glm::vec3& point0, const glm::vec3& point1, float radius,
@@ -171,6 +189,11 @@ private:
     void CollectTouching(const glm::vec3& centre, float radius, uint32_t layerMask,
                          bool hitTriggers) const;
     void SetBodyLayer(Body& body, int layer);
+    bool Touches(const Body& body, const glm::vec3& centre, float radius, bool hitTriggers) const;
+    // Whether the body's pivot may lie outside its box: it is not the shape's centre, or the
+    // shape is a mesh, whose vertices need not surround its origin.
+    static bool OffPivot(const Body& body);
+    void ListPivot(Body& body);
 
     std::unique_ptr<Impl> impl;
     std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
@@ -183,6 +206,8 @@ private:
     // The bodies of each layer: a query on a few sparse layers tests them directly instead of
     // walking the broadphase.
     std::vector<Body*> layerBodies[32];
+    std::vector<Body*> offPivot;  // the bodies OffPivot tells, which cone walks always try
+    mutable std::vector<const btDbvtNode*> nodeStack;
 
     friend struct PhysicsFilter;
 };

@@ -132,15 +132,21 @@ void EnemyRadar::whatIsInSight(engine::Transform& sensor, float fieldOfViewAngle
     const glm::vec3 forward = sensor.forward();
     // While the clearing is pending only a ray that may meet the target matters: once he is
     // in the list, or when no ray inside the cone can reach his boxes, nothing is cast.
+    bool onlyTowardsTarget = false;
     if (isClearing && !keepRays) {
         if (targetSeen) return;
         TargetBounds();
         if (!ConeMayReachTarget(origin, forward, half)) return;
+        onlyTowardsTarget = TargetShadows(origin);
     }
     // What the rays can change (whether the target is met, whether the clearing starts) does
-    // not depend on the order they are cast in.
+    // not depend on the order they are cast in. While the clearing is pending, a candidate
+    // whose pivot lies in no shadow of the target gets no ray, so the query leaves it out.
     std::vector<engine::ColliderAt>& colliders = candidates;
-    engine::Physics::OverlapSphereAnyOrder(origin, viewDistance, colliders);
+    if (onlyTowardsTarget)
+        engine::Physics::OverlapSphereNearPivots(origin, viewDistance, shadows, colliders);
+    else
+        engine::Physics::OverlapSphereAnyOrder(origin, viewDistance, colliders);
     if (colliders.empty()) return;
     const float cosHalf = std::cos(glm::radians(half));
     bool targetBoundsKnown = false;
@@ -198,6 +204,20 @@ bool EnemyRadar::ConeMayReachTarget(const glm::vec3& origin, const glm::vec3& fo
         if (AngleBetween(forward, toCentre) - spread < half + 0.01f) return true;
     }
     return false;
+}
+
+bool EnemyRadar::TargetShadows(const glm::vec3& origin) {
+    shadows.clear();
+    for (const auto& [min, max] : targetBoxes) {
+        const glm::vec3 toCentre = (min + max) * 0.5f - origin;
+        // A little wider than the box's bounding sphere, so rounding never loses a ray.
+        const float radius = glm::length(max - min) * 0.5f * 1.01f + 0.01f;
+        const float distance = glm::length(toCentre);
+        if (!(distance > radius * 1.01f)) return false;
+        const float sine = radius / distance;
+        shadows.push_back({origin, toCentre / distance, sine, std::sqrt(1.0f - sine * sine)});
+    }
+    return true;
 }
 
 bool EnemyRadar::TargetWithin(const glm::vec3& centre, float radius) {

@@ -61,6 +61,9 @@ private:
     // Whether any ray of sightDistance inside the strict cone of `half` degrees around
     // `forward` may meet one of the target's boxes (false only when none can).
     bool ConeMayReachTarget(const glm::vec3& origin, const glm::vec3& forward, float half) const;
+    // The cones of directions from `origin` that may meet one of the target's boxes, into
+    // shadows; false when the origin is too near a box for a cone.
+    bool TargetShadows(const glm::vec3& origin);
     // Whether a box around one of the target's colliders comes within `radius` of `centre`.
     bool TargetWithin(const glm::vec3& centre, float radius);
     bool OwnColliderInWorld(const engine::Transform& sensor) const;
@@ -90,6 +93,7 @@ private:
 
     std::vector<std::pair<glm::vec3, glm::vec3>> sightRays;
     std::vector<std::pair<glm::vec3, glm::vec3>> targetBoxes;
+    std::vector<engine::PivotCone> shadows;
     // Reused lists of the target's parts, so a frame allocates nothing.
     std::vector<engine::Collider*> targetColliders;
     std::vector<engine::AudioSource*> targetSources;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <random>
 #include <set>
@@ -205,4 +206,55 @@ TEST(PhysicsBackend, RemovingABodyReportsItsTriggerPartnersAndForgetsIgnores) {
     EXPECT_EQ(world.Add(flat), kNoBody);
     flat.shape.halfExtents = {1, NAN, 1};
     EXPECT_EQ(world.Add(flat), kNoBody);
+}
+
+// The cone walk lists every touching body whose pivot lies in a cone, and bodies whose pivot
+// is elsewhere (told so) whenever they touch; nothing that does not touch.
+TEST(PhysicsBackend, OverlapsNearPivotsKeepEveryBodyWhosePivotIsInACone) {
+    PhysicsWorld world;
+    const std::vector<BodyId> ids = Jumble(world);
+    std::set<BodyId> offCentre;
+    for (size_t i = 0; i < ids.size(); i += 7) {
+        world.SetPivotAtCentre(ids[i], false);
+        offCentre.insert(ids[i]);
+    }
+    world.SetPivotAtCentre(ids[7], true);  // back again
+    offCentre.erase(ids[7]);
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> place(-10.0f, 10.0f), radius(0.5f, 9.0f),
+        half(0.02f, 0.8f), unit(-1.0f, 1.0f);
+    int kept = 0, left = 0;
+    for (int q = 0; q < 300; ++q) {
+        const glm::vec3 centre(place(random), place(random), place(random));
+        const float r = radius(random);
+        std::vector<PivotCone> cones;
+        for (int c = 0; c <= q % 2; ++c) {
+            const float angle = half(random);
+            const glm::vec3 axis =
+                glm::normalize(glm::vec3(unit(random), unit(random), unit(random)) + 1e-3f);
+            cones.push_back({centre, axis, std::sin(angle), std::cos(angle)});
+        }
+        std::vector<BodyId> all;
+        world.OverlapSphere(centre, r, kAllLayers, true, all);
+        std::vector<OverlapBody> near;
+        world.OverlapSphereNearPivots(centre, r, cones, kAllLayers, true, near);
+        std::set<BodyId> listed;
+        for (const OverlapBody& body : near) listed.insert(body.id);
+        for (BodyId id : listed)
+            ASSERT_NE(std::find(all.begin(), all.end(), id), all.end()) << "query " << q;
+        for (BodyId id : all) {
+            const glm::vec3 v = world.Position(id) - centre;
+            const bool inCone = std::any_of(cones.begin(), cones.end(), [&](const PivotCone& c) {
+                return glm::dot(v, c.axis) > glm::length(v) * c.cosine * 1.0001f;
+            });
+            if (inCone || offCentre.count(id)) {
+                ASSERT_EQ(listed.count(id), 1u) << "query " << q << " body " << id;
+                ++kept;
+            } else {
+                left += 1 - static_cast<int>(listed.count(id));
+            }
+        }
+    }
+    EXPECT_GT(kept, 50);
+    EXPECT_GT(left, 500);  // the walk does leave bodies out
 }
