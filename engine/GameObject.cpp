@@ -16,6 +16,20 @@ GameObject& GameObject::Create(std::string name, Transform* parent) {
     return Runtime::Current().CreateObject(std::move(name), parent);
 }
 
+namespace {
+
+uint64_t treeVersion = 0;
+
+}  // namespace
+
+uint64_t GameObject::TreeVersion() {
+    return treeVersion;
+}
+
+void GameObject::TreeChanged() {
+    ++treeVersion;
+}
+
 bool GameObject::activeInHierarchy() const {
     for (const Transform* t = transformComponent; t; t = t->parent())
         if (!t->gameObject().activeFlag) return false;
@@ -26,6 +40,7 @@ void GameObject::SetActive(bool value) {
     if (value == activeFlag) return;
     if (!live || !Runtime::Exists()) {
         activeFlag = value;
+        TreeChanged();
         return;
     }
     Runtime::Current().SetObjectActive(*this, value);
@@ -35,6 +50,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner = this;
     Component& ref = *component;
     components.push_back(std::move(component));
+    TreeChanged();
     if (Transform* t = dynamic_cast<Transform*>(&ref); t && !transformComponent)
         transformComponent = t;
     return ref;

@@ -74,6 +74,11 @@ public:
     // "Parent/Child" from the scene root.
     std::string Path() const;
 
+    // Grows whenever the object tree changes: an object made, destroyed, made live,
+    // (de)activated or moved in the tree, a component added or destroyed. Whole-tree lookups
+    // are kept until it grows.
+    static uint64_t TreeVersion();
+
     GameObject();
     ~GameObject() override;
 
@@ -85,6 +90,7 @@ private:
     friend class Component;
 
     Component& Attach(std::unique_ptr<Component> component);
+    static void TreeChanged();
 
     bool activeFlag = true;
     bool live = false;  // belongs to a running scene (false while a scene or template is built)

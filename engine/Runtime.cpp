@@ -334,6 +334,7 @@ void Runtime::SetObjectActive(GameObject& object, bool value) {
     if (object.activeFlag == value) return;
     const bool was = object.activeInHierarchy();
     object.activeFlag = value;
+    GameObject::TreeChanged();
     RefreshActivation(object, was);
 }
 
@@ -360,6 +361,7 @@ GameObject& Runtime::CreateObject(std::string name, Transform* parent) {
     object.Attach(std::make_unique<Transform>());
     if (parent) object.transform().SetParent(parent, false);
     object.live = true;
+    GameObject::TreeChanged();
     AwakeAndEnable(object.transform());
     return object;
 }
@@ -372,6 +374,7 @@ void Runtime::MakeLive(std::vector<GameObject*> roots) {
     };
     for (GameObject* root : roots) collect(*root);
     for (GameObject* o : all) o->live = true;
+    GameObject::TreeChanged();
 
     // Creation runs in execution order across the whole tree, then in tree order.
     std::vector<Component*> components;
@@ -497,6 +500,7 @@ void Runtime::Destroy(GameObject& object, float delaySeconds) {
     }
     if (object.destroyQueued) return;
     object.destroyQueued = true;
+    GameObject::TreeChanged();
     destroyQueue.push_back(&object);
 }
 
@@ -508,6 +512,7 @@ void Runtime::Destroy(Component& component) {
     }
     if (component.destroyQueued) return;
     component.destroyQueued = true;
+    GameObject::TreeChanged();
     componentDestroyQueue.push_back(&component);
 }
 
@@ -538,6 +543,7 @@ void Runtime::DestroyNow(std::span<GameObject* const> objects) {
             if (!seen.insert(o).second) continue;
             all.emplace_back(o);
             o->destroyQueued = true;
+            GameObject::TreeChanged();
             const auto& children = o->transform().Children();
             for (auto child = children.rbegin(); child != children.rend(); ++child)
                 stack.push_back(&(*child)->gameObject());
@@ -611,12 +617,31 @@ void Runtime::FlushDestroyed() {
             if (it != owner.components.end()) {
                 auto doomed = std::move(*it);
                 owner.components.erase(it);
+                GameObject::TreeChanged();
             }
         }
         auto objects = std::move(destroyQueue);
         destroyQueue.clear();
         DestroyNow(objects);
     }
+}
+
+const std::vector<Component*>& Runtime::ComponentsOfType(const TypeInfo& type,
+                                                         bool includeInactive) {
+    if (lookupsVersion != GameObject::TreeVersion()) {
+        lookups.clear();
+        lookupsVersion = GameObject::TreeVersion();
+    }
+    for (const TypeLookup& lookup : lookups)
+        if (lookup.type == &type && lookup.includeInactive == includeInactive) return lookup.found;
+    TypeLookup& lookup = lookups.emplace_back(TypeLookup{&type, includeInactive, {}});
+    ForEachObject(
+        [&](GameObject& object) {
+            for (const auto& c : object.Components())
+                if (!c->destroyQueued && c->Type().IsA(type)) lookup.found.push_back(c.get());
+        },
+        includeInactive);
+    return lookup.found;
 }
 
 void Runtime::ForEachObject(const std::function<void(GameObject&)>& visit, bool includeInactive) {
@@ -711,6 +736,7 @@ bool Runtime::ActivateLoadedScene(std::unique_ptr<Scene> scene) {
     DestroyNow(roots);
     delayedDestroys.clear();
     active = std::move(scene);
+    GameObject::TreeChanged();
     MakeLive(active->Roots());
     for (Service* s : SortedServices()) s->OnSceneLoaded(*active);
     return true;

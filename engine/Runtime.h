@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
@@ -176,6 +177,9 @@ public:
 
     // Every live object of the active scene and the persistent one, in tree order.
     void ForEachObject(const std::function<void(GameObject&)>& visit, bool includeInactive);
+    // Every live component of the class in tree order (as ForEachObject meets them), kept
+    // until the tree changes (GameObject::TreeVersion); valid until then.
+    const std::vector<Component*>& ComponentsOfType(const TypeInfo& type, bool includeInactive);
 
     // Each frame's input comes from here (a device or a test); none gives an idle frame.
     void SetInputSource(InputSource* source) { inputSource = source; }
@@ -253,6 +257,13 @@ private:
     std::vector<DelayedDestroy> delayedDestroys;
     std::optional<PendingSwitch> pendingSwitch;
     std::vector<std::unique_ptr<SceneLoad>> loads;
+    struct TypeLookup {
+        const TypeInfo* type;
+        bool includeInactive;
+        std::vector<Component*> found;
+    };
+    std::deque<TypeLookup> lookups;  // by ComponentsOfType, while the tree stays as it is
+    uint64_t lookupsVersion = ~uint64_t{0};
     uint64_t nextSequence = 1;
     double fixedAccumulator = 0;
     bool quitRequested = false;
@@ -305,24 +316,35 @@ inline void DontDestroyOnLoad(GameObject& object) {
 // The one live component of type T (first in tree order), or nullptr.
 template <typename T>
 T* FindObjectOfType(bool includeInactive = false) {
-    T* found = nullptr;
-    Runtime::Current().ForEachObject(
-        [&](GameObject& object) {
-            if (!found) found = object.GetComponent<T>();
-        },
-        includeInactive);
-    return found;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        const auto& all = Runtime::Current().ComponentsOfType(T::StaticType(), includeInactive);
+        return all.empty() ? nullptr : static_cast<T*>(all.front());
+    } else {
+        T* found = nullptr;
+        Runtime::Current().ForEachObject(
+            [&](GameObject& object) {
+                if (!found) found = object.GetComponent<T>();
+            },
+            includeInactive);
+        return found;
+    }
 }
 
 // Every live component of type T in tree order (active objects only unless asked).
 template <typename T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> found;
-    Runtime::Current().ForEachObject(
-        [&](GameObject& object) {
-            for (T* each : object.GetComponents<T>()) found.push_back(each);
-        },
-        includeInactive);
+    if constexpr (std::is_base_of_v<Component, T>) {
+        const auto& all = Runtime::Current().ComponentsOfType(T::StaticType(), includeInactive);
+        found.reserve(all.size());
+        for (Component* c : all) found.push_back(static_cast<T*>(c));
+    } else {
+        Runtime::Current().ForEachObject(
+            [&](GameObject& object) {
+                for (T* each : object.GetComponents<T>()) found.push_back(each);
+            },
+            includeInactive);
+    }
     return found;
 }
 

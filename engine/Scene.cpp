@@ -19,6 +19,7 @@ GameObject& Scene::NewObject(std::string objectName) {
     GameObject& ref = *object;
     objects.push_back(std::move(object));
     roots.push_back(&ref);
+    GameObject::TreeChanged();
     return ref;
 }
 
@@ -41,6 +42,7 @@ void Scene::MoveRootTo(GameObject& root, Scene& target) {
     }
     std::erase(roots, &root);
     if (!root.transform().parent()) target.roots.push_back(&root);
+    GameObject::TreeChanged();
 }
 
 }  // namespace engine

@@ -211,6 +211,7 @@ void Transform::SetSiblingIndex(int index) {
         MoveTo(scene->roots, &gameObject(), index);
     }
     ++changeCounter;
+    GameObject::TreeChanged();
 }
 
 void Transform::SetAsLastSibling() {
@@ -273,6 +274,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
                                 parentScale.z != 0 ? worldScale.z / parentScale.z : worldScale.z));
     }
     Moved();
+    GameObject::TreeChanged();
 
     if (object.live && Runtime::Exists() && wasActive != object.activeInHierarchy())
         Runtime::Current().RefreshActivation(object, wasActive);

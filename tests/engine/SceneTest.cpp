@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "Recorder.h"
 #include "RefusedScene.h"
 #include "engine/Assets.h"
@@ -141,6 +143,65 @@ TEST(Scenes, QueriesSeeActiveObjectsUnlessAskedForInactiveOnes) {
     EXPECT_EQ(GameObject::FindGameObjectsWithTag("enemy").size(), 1u);
     EXPECT_EQ(GameObject::Find("Off"), nullptr);
     EXPECT_EQ(engine::FindObjectOfType<test::Recorder>()->name(), "On");
+}
+
+// Whole-tree queries are kept between changes of the tree; each kind of change shows at once.
+TEST(Scenes, QueriesFollowEveryChangeOfTheTreeAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(World&)> change;
+        std::vector<std::string> found, foundWithInactive;
+    };
+    const auto find = [](World& world, const char* name) {
+        return world.FindIncludingInactive(std::string("Shelf/") + name);
+    };
+    const Case cases[] = {
+        {"nothing", [](World&) {}, {"A", "B"}, {"A", "B", "C"}},
+        {"made",
+         [](World&) { GameObject::Create("D").AddComponent<test::Recorder>(); },
+         {"A", "B", "D"},
+         {"A", "B", "C", "D"}},
+        {"deactivated", [&](World& w) { find(w, "A")->SetActive(false); }, {"B"}, {"A", "B", "C"}},
+        {"activated",
+         [&](World& w) { find(w, "C")->SetActive(true); },
+         {"A", "B", "C"},
+         {"A", "B", "C"}},
+        {"reparented",
+         [&](World& w) { find(w, "A")->transform().SetParent(&find(w, "B")->transform()); },
+         {"B", "A"},
+         {"B", "A", "C"}},
+        {"reordered",
+         [&](World& w) { find(w, "B")->transform().SetAsFirstSibling(); },
+         {"B", "A"},
+         {"B", "A", "C"}},
+        {"component destroyed",
+         [&](World& w) { engine::Destroy(*find(w, "A")->GetComponent<test::Recorder>()); },
+         {"B"},
+         {"B", "C"}},
+        {"object destroyed", [&](World& w) { engine::Destroy(*find(w, "B")); }, {"A"}, {"A", "C"}},
+    };
+    const auto names = [](bool includeInactive) {
+        std::vector<std::string> all;
+        for (auto* r : engine::FindObjectsOfType<test::Recorder>(includeInactive))
+            all.push_back(r->gameObject().name);
+        return all;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        ASSERT_TRUE(world.LoadScene(R"({"objects": [{"name": "Shelf", "children": [
+            {"name": "A", "components": [{"type": "test.Recorder", "recordFrames": false}]},
+            {"name": "B", "components": [{"type": "test.Recorder", "recordFrames": false}]},
+            {"name": "C", "active": false,
+             "components": [{"type": "test.Recorder", "recordFrames": false}]}]}]})"));
+        EXPECT_EQ(names(false), (std::vector<std::string>{"A", "B"}));  // kept from here on
+        EXPECT_EQ(names(true), (std::vector<std::string>{"A", "B", "C"}));
+        c.change(world);
+        EXPECT_EQ(names(false), c.found);
+        EXPECT_EQ(names(true), c.foundWithInactive);
+        world.Step();
+        EXPECT_EQ(names(false), c.found);
+    }
 }
 
 struct BadContent {
