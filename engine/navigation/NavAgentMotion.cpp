@@ -80,6 +80,21 @@ bool NavAgentMotion::SetDestination(const glm::vec3& target) {
     return true;
 }
 
+// An agent caught in a doorway as the door shuts steps out at once to the nearest point off
+// the door's polygons, on the side it stands nearer to: it never waits inside a shut door,
+// nor crosses it.
+void NavAgentMotion::LeaveShutDoorway() {
+    if (!mesh.IsShut(corridor->getFirstPoly())) return;
+    glm::vec3 out;
+    uint32_t polygon = 0;
+    const float reach = std::max(2.0f, mesh.Settings().agentRadius * 4.0f);
+    if (!mesh.SamplePosition(position, reach, out, &polygon)) return;
+    corridor->reset(polygon, &out.x);
+    position = out;
+    velocity = glm::vec3(0.0f);
+    remainingKnown = false;
+}
+
 void NavAgentMotion::ResetPath() {
     hasPath = false;
     velocity = glm::vec3(0.0f);
@@ -121,15 +136,17 @@ glm::vec3 NavAgentMotion::SteeringTarget() const {
 }
 
 void NavAgentMotion::Step(float dt, const NavAgentParams& params) {
+    // A door shut or opened: out of a doorway that shut on the agent, then a new plan (the
+    // door on the way shut, or one that makes a shorter way opened).
+    if (onMesh && mesh.IsBuilt() && plannedDoors != mesh.DoorRevision()) {
+        plannedDoors = mesh.DoorRevision();  // tried once per change, even if nothing is found
+        LeaveShutDoorway();
+        if (hasPath) SetDestination(askedFor);
+    }
     if (!(dt > 0) || !onMesh || !hasPath || !mesh.IsBuilt()) {
         velocity = glm::vec3(0.0f);
         speed = 0.0f;
         return;
-    }
-    // A door on the way shut, or one that makes a shorter way opened.
-    if (plannedDoors != mesh.DoorRevision()) {
-        plannedDoors = mesh.DoorRevision();  // tried once per change, even if nothing is found
-        SetDestination(askedFor);
     }
     std::vector<glm::vec3>& corners = scratch;
     StraightPath(corners);

@@ -52,6 +52,7 @@ public:
 
 private:
     void StraightPath(std::vector<glm::vec3>& corners) const;
+    void LeaveShutDoorway();
 
     const NavMesh& mesh;
     std::unique_ptr<dtPathCorridor> corridor;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
+#include <limits>
 #include <thread>
 
 namespace engine {
@@ -124,9 +125,87 @@ void NavMeshInput::AddBox(const glm::mat4& toWorld, bool walkable) {
     AddTriangles(corners, faces, walkable);
 }
 
-void NavMeshInput::AddDoor(const glm::vec3& min, const glm::vec3& max) {
-    doors.emplace_back(glm::min(min, max), glm::max(min, max));
+void NavMeshInput::AddDoor(const glm::mat4& toWorld) {
+    doors.push_back(toWorld);
 }
+
+// The floor a door passage covers: its outline seen from above, convex and counter-clockwise
+// in (x, z), and the heights between which it marks the floor.
+struct NavMesh::DoorFootprint {
+    std::vector<glm::vec2> outline;
+    float low = 0.0f;
+    float high = 0.0f;
+
+    // The passage's box seen from above, grown by `grow`, from `below` under its bottom up
+    // to its top.
+    DoorFootprint(const glm::mat4& box, float grow, float below) {
+        std::vector<glm::vec2> points;
+        low = std::numeric_limits<float>::max();
+        high = -low;
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 corner = box * glm::vec4((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f,
+                                                     (i & 4) ? 0.5f : -0.5f, 1.0f);
+            points.emplace_back(corner.x, corner.z);
+            low = std::min(low, corner.y);
+            high = std::max(high, corner.y);
+        }
+        low -= below;
+        outline = Grown(Hull(points), grow);
+    }
+
+    // Whether the point lies over the outline grown by `slack`, between the heights.
+    bool Covers(const glm::vec3& point, float slack, float heightSlack) const {
+        if (point.y < low - heightSlack || point.y > high) return false;
+        const glm::vec2 p(point.x, point.z);
+        for (size_t i = 0; i < outline.size(); ++i) {
+            const glm::vec2 a = outline[i], b = outline[(i + 1) % outline.size()];
+            const glm::vec2 edge = b - a;
+            const float length = glm::length(edge);
+            if (length < 1e-6f) continue;
+            // Outward of a counter-clockwise outline is to the right of each edge.
+            if ((edge.y * (p.x - a.x) - edge.x * (p.y - a.y)) / length > slack) return false;
+        }
+        return true;
+    }
+
+private:
+    static float Cross(const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    }
+    // Counter-clockwise convex hull (Andrew's monotone chain).
+    static std::vector<glm::vec2> Hull(std::vector<glm::vec2> points) {
+        std::sort(points.begin(), points.end(), [](const glm::vec2& a, const glm::vec2& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        std::vector<glm::vec2> hull(points.size() * 2);
+        size_t k = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 1e-9f) --k;
+            hull[k++] = points[i];
+        }
+        for (size_t i = points.size() - 1, t = k + 1; i-- > 0;) {
+            while (k >= t && Cross(hull[k - 2], hull[k - 1], points[i]) <= 1e-9f) --k;
+            hull[k++] = points[i];
+        }
+        hull.resize(k > 1 ? k - 1 : k);
+        return hull;
+    }
+    // Each edge moved out by `by`, corners mitred (they hold the rounded outline).
+    static std::vector<glm::vec2> Grown(const std::vector<glm::vec2>& hull, float by) {
+        if (hull.size() < 3) return hull;
+        std::vector<glm::vec2> normals;
+        for (size_t i = 0; i < hull.size(); ++i) {
+            const glm::vec2 edge = hull[(i + 1) % hull.size()] - hull[i];
+            normals.push_back(glm::normalize(glm::vec2(edge.y, -edge.x)));
+        }
+        std::vector<glm::vec2> grown;
+        for (size_t i = 0; i < hull.size(); ++i) {
+            const glm::vec2 n0 = normals[(i + hull.size() - 1) % hull.size()], n1 = normals[i];
+            grown.push_back(hull[i] + (n0 + n1) * (by / std::max(1e-3f, 1.0f + glm::dot(n0, n1))));
+        }
+        return grown;
+    }
+};
 
 NavMesh::NavMesh() : filter(std::make_unique<dtQueryFilter>()) {
     filter->setIncludeFlags(kWalkFlag);
@@ -232,12 +311,11 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
         }
     }
 
-    // Door boxes grown by the agent's radius: a shut leaf keeps agents' centres that far away.
-    std::vector<std::pair<glm::vec3, glm::vec3>> doorBoxes;
-    for (const auto& [min, max] : input.doors)
-        doorBoxes.emplace_back(
-            min - glm::vec3(settings.agentRadius, settings.agentClimb + ch, settings.agentRadius),
-            max + glm::vec3(settings.agentRadius, 0.0f, settings.agentRadius));
+    // Door footprints grown by the agent's radius: a shut leaf keeps agents' centres that far
+    // away.
+    std::vector<DoorFootprint> footprints;
+    for (const glm::mat4& box : input.doors)
+        footprints.emplace_back(box, settings.agentRadius, settings.agentClimb + ch);
 
     const float tileWorld = ts * cs;
     const auto buildTile = [&](int tx, int tz, rcContext& ctx) -> TileData {
@@ -282,8 +360,13 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
                                                      *b.solid, *b.compact))
             return {};
         if (!rcErodeWalkableArea(&ctx, c.walkableRadius, *b.compact)) return {};
-        for (const auto& [min, max] : doorBoxes)
-            rcMarkBoxArea(&ctx, &min.x, &max.x, kDoorArea, *b.compact);
+        for (const DoorFootprint& door : footprints) {
+            std::vector<float> outline;
+            for (const glm::vec2& p : door.outline) outline.insert(outline.end(), {p.x, 0.0f, p.y});
+            if (door.outline.size() >= 3)
+                rcMarkConvexPolyArea(&ctx, outline.data(), static_cast<int>(door.outline.size()),
+                                     door.low, door.high, kDoorArea, *b.compact);
+        }
         if (!rcBuildDistanceField(&ctx, *b.compact)) return {};
         if (!rcBuildRegions(&ctx, *b.compact, c.borderSize, c.minRegionArea, c.mergeRegionArea))
             return {};
@@ -377,13 +460,13 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
         Clear();
         return false;
     }
-    FindDoorPolygons(doorBoxes);
+    FindDoorPolygons(footprints);
     return true;
 }
 
-// Each door owns the door polygons whose centre lies in its grown box (give or take a cell).
-void NavMesh::FindDoorPolygons(const std::vector<std::pair<glm::vec3, glm::vec3>>& boxes) {
-    doors.assign(boxes.size(), Door{});
+// Each door owns the door polygons whose centre lies over its footprint (give or take a cell).
+void NavMesh::FindDoorPolygons(const std::vector<DoorFootprint>& footprints) {
+    doors.assign(footprints.size(), Door{});
     ++doorRevision;
     const dtNavMesh* constMesh = mesh;
     for (int t = 0; t < mesh->getMaxTiles(); ++t) {
@@ -401,14 +484,9 @@ void NavMesh::FindDoorPolygons(const std::vector<std::pair<glm::vec3, glm::vec3>
             centre /= static_cast<float>(poly.vertCount);
             // Marking rounds the box out to whole cells: a sliver a tile edge cuts off that
             // rounding has its centre up to a cell outside the box.
-            const float slack = settings.cellSize;
-            for (size_t d = 0; d < boxes.size(); ++d) {
-                const auto& [min, max] = boxes[d];
-                if (centre.x >= min.x - slack && centre.x <= max.x + slack &&
-                    centre.z >= min.z - slack && centre.z <= max.z + slack &&
-                    centre.y >= min.y - settings.cellHeight && centre.y <= max.y)
+            for (size_t d = 0; d < footprints.size(); ++d)
+                if (footprints[d].Covers(centre, settings.cellSize, settings.cellHeight))
                     doors[d].polygons.push_back(base | static_cast<dtPolyRef>(p));
-            }
         }
     }
 }
@@ -416,6 +494,12 @@ void NavMesh::FindDoorPolygons(const std::vector<std::pair<glm::vec3, glm::vec3>
 int NavMesh::DoorPolygonCount(int door) const {
     if (door < 0 || door >= DoorCount()) return 0;
     return static_cast<int>(doors[static_cast<size_t>(door)].polygons.size());
+}
+
+bool NavMesh::IsShut(uint32_t polygon) const {
+    unsigned short flags = 0;
+    return mesh && polygon && dtStatusSucceed(mesh->getPolyFlags(polygon, &flags)) &&
+           (flags & kShutDoorFlag) != 0;
 }
 
 bool NavMesh::IsDoorOpen(int door) const {

@@ -37,10 +37,11 @@ public:
                       bool walkable = true);
     // A unit cube (-0.5..0.5) placed by `toWorld`.
     void AddBox(const glm::mat4& toWorld, bool walkable = true);
-    // A door passage: the floor under this box (grown by the agent's radius) becomes door
-    // polygons that NavMesh::SetDoorOpen closes and opens. Doors are numbered in the order
-    // added. The box itself blocks nothing.
-    void AddDoor(const glm::vec3& min, const glm::vec3& max);
+    // A door passage, a unit cube (-0.5..0.5) placed by `toWorld`: the floor under its
+    // footprint (turned as the box is, grown by the agent's radius) becomes door polygons
+    // that NavMesh::SetDoorOpen closes and opens. Doors are numbered in the order added. The
+    // box itself blocks nothing.
+    void AddDoor(const glm::mat4& toWorld);
     bool Empty() const { return triangles.empty(); }
     size_t TriangleCount() const { return areas.size(); }
 
@@ -49,7 +50,7 @@ private:
     std::vector<float> vertices;
     std::vector<int> triangles;
     std::vector<unsigned char> areas;
-    std::vector<std::pair<glm::vec3, glm::vec3>> doors;
+    std::vector<glm::mat4> doors;
 };
 
 // A straight path over the mesh.
@@ -88,6 +89,8 @@ public:
     void SetDoorOpen(int door, bool open);
     bool IsDoorOpen(int door) const;
     uint64_t DoorRevision() const { return doorRevision; }
+    // Whether the polygon lies in the passage of a door that is shut.
+    bool IsShut(uint32_t polygon) const;
 
     // For agents.
     dtNavMesh* Detour() const { return mesh; }
@@ -104,7 +107,8 @@ private:
         std::vector<uint32_t> polygons;
         bool open = false;
     };
-    void FindDoorPolygons(const std::vector<std::pair<glm::vec3, glm::vec3>>& boxes);
+    struct DoorFootprint;
+    void FindDoorPolygons(const std::vector<DoorFootprint>& footprints);
     void ApplyDoorFlags();
     std::vector<Door> doors;
     uint64_t doorRevision = 0;

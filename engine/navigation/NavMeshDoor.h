@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/Component.h"
@@ -7,25 +9,30 @@
 namespace engine {
 
 // Marks the solid collider on its object as a door leaf. The leaf is not baked into the
-// navigation mesh as a wall; instead the floor it stands on becomes a door passage, walkable
-// while the leaf is out of the way and closed to agents while any part of it is inside. The
-// leaf is taken as shut where it stands when the scene's mesh is first built, so content
-// places door leaves shut; an animation or code may then move it anywhere (up, aside).
+// navigation mesh as a wall; instead the floor under its shut footprint (turned as the leaf
+// is) becomes a door passage, walkable while the leaf is out of the way and closed to agents
+// while any part of it is inside. Whether it is shut is read from where the leaf stands, from
+// the first frame on.
+//
+// The shut pose is where the leaf stands when it comes into the scene, before anything moves
+// it; a leaf placed open gives its shut pose in hasShutPose, shutPosition and shutRotation.
 class NavMeshDoor : public Component {
     FACILITY_COMPONENT(NavMeshDoor, Component)
 
 public:
-    // The passage agents need where the leaf stands shut, in world space; false before the
-    // first mesh build has seen the leaf.
-    bool Passage(glm::vec3& min, glm::vec3& max) const;
+    bool hasShutPose = false;
+    glm::vec3 shutPosition{0.0f};  // in the leaf's parent's space
+    glm::vec3 shutRotation{0.0f};  // Euler angles in degrees, in the parent's space
+
+    // The leaf's object placed shut in the world (its scale as it is now).
+    glm::mat4 ShutToWorld() const;
 
 private:
-    friend class NavigationService;
-    void RecordPassage(const glm::vec3& min, const glm::vec3& max);
+    void Awake() override;
 
-    glm::vec3 passageMin{0.0f};
-    glm::vec3 passageMax{0.0f};
-    bool recorded = false;
+    glm::vec3 shutLocalPosition{0.0f};
+    glm::quat shutLocalRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool poseTaken = false;
 };
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
@@ -65,10 +67,10 @@ bool IsStaticGeometry(const Collider& c) {
     return c.gameObject().GetComponentInParent<NavMeshAgent>() == nullptr;
 }
 
-// A primitive collider as a unit cube (-0.5..0.5) placed in the world; spheres and capsules
-// as the boxes around them. False for a mesh collider.
-bool PrimitiveBox(const Collider& c, glm::mat4& box) {
-    const glm::mat4 world = glm::translate(c.transform().localToWorldMatrix(), c.center);
+// A primitive collider as a unit cube (-0.5..0.5) placed in the world, its object placed by
+// `objectToWorld`; spheres and capsules as the boxes around them. False for a mesh collider.
+bool PrimitiveBoxAt(const Collider& c, const glm::mat4& objectToWorld, glm::mat4& box) {
+    const glm::mat4 world = glm::translate(objectToWorld, c.center);
     if (const auto* cube = dynamic_cast<const BoxCollider*>(&c)) {
         box = glm::scale(world, cube->size);
     } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
@@ -83,16 +85,24 @@ bool PrimitiveBox(const Collider& c, glm::mat4& box) {
     return true;
 }
 
-// The world points of a mesh collider's mesh; empty for anything else.
-std::vector<glm::vec3> MeshPoints(const Collider& c) {
+bool PrimitiveBox(const Collider& c, glm::mat4& box) {
+    return PrimitiveBoxAt(c, c.transform().localToWorldMatrix(), box);
+}
+
+// The world points of a mesh collider's mesh, its object placed by `objectToWorld`; empty for
+// anything else.
+std::vector<glm::vec3> MeshPointsAt(const Collider& c, const glm::mat4& objectToWorld) {
     std::vector<glm::vec3> points;
     const auto* meshCollider = dynamic_cast<const MeshCollider*>(&c);
     const Mesh* m = meshCollider ? meshCollider->UsedMesh() : nullptr;
     if (!m) return points;
     points.reserve(m->vertices.size());
-    const glm::mat4 toWorld = c.transform().localToWorldMatrix();
-    for (const glm::vec3& v : m->vertices) points.emplace_back(toWorld * glm::vec4(v, 1.0f));
+    for (const glm::vec3& v : m->vertices) points.emplace_back(objectToWorld * glm::vec4(v, 1.0f));
     return points;
+}
+
+std::vector<glm::vec3> MeshPoints(const Collider& c) {
+    return MeshPointsAt(c, c.transform().localToWorldMatrix());
 }
 
 void AddCollider(const Collider& c, NavMeshInput& input) {
@@ -105,34 +115,54 @@ void AddCollider(const Collider& c, NavMeshInput& input) {
     }
 }
 
-// The collider's world bounds; false when it has no shape.
-bool WorldBounds(const Collider& c, glm::vec3& min, glm::vec3& max) {
-    std::vector<glm::vec3> points;
-    glm::mat4 box;
-    if (PrimitiveBox(c, box)) {
-        for (int i = 0; i < 8; ++i)
-            points.emplace_back(box * glm::vec4((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f,
-                                                (i & 4) ? 0.5f : -0.5f, 1.0f));
-    } else {
-        points = MeshPoints(c);
-    }
+// A leaf's shape as a unit cube placed in the world, its object placed by `objectToWorld`: a
+// primitive's own box, a mesh's axis-aligned bounds. False when it has no shape.
+bool LeafBox(const Collider& c, const glm::mat4& objectToWorld, glm::mat4& box) {
+    if (PrimitiveBoxAt(c, objectToWorld, box)) return true;
+    const std::vector<glm::vec3> points = MeshPointsAt(c, objectToWorld);
     if (points.empty()) return false;
-    min = max = points.front();
+    glm::vec3 min = points.front(), max = points.front();
     for (const glm::vec3& p : points) {
         min = glm::min(min, p);
         max = glm::max(max, p);
     }
+    box = glm::scale(glm::translate(glm::mat4(1.0f), (min + max) * 0.5f), max - min);
     return true;
 }
 
-// Apart by more than a millimetre on some axis: a leaf resting against its passage's edge
-// does not block it.
-bool Overlap(const glm::vec3& aMin, const glm::vec3& aMax, const glm::vec3& bMin,
-             const glm::vec3& bMax) {
+// The room an agent needs in a passage: from its bottom up to the agent's height, where the
+// box stands upright (turned about the vertical only); a tilted box is kept whole.
+glm::mat4 UpToAgentHeight(const glm::mat4& box, float agentHeight) {
+    const glm::vec3 up(box[1]);
+    const float height = glm::length(up);
+    if (height <= agentHeight || std::abs(up.x) > 1e-4f * height || std::abs(up.z) > 1e-4f * height)
+        return box;
+    const float kept = agentHeight / height;
+    return glm::scale(glm::translate(box, glm::vec3(0.0f, (kept - 1.0f) * 0.5f, 0.0f)),
+                      glm::vec3(1.0f, kept, 1.0f));
+}
+
+// Whether the unit cubes placed by a and b overlap by more than a millimetre: tested along the
+// six face directions of the two, which may call a near miss at an edge an overlap.
+bool BoxesOverlap(const glm::mat4& a, const glm::mat4& b) {
     constexpr float kSlack = 1e-3f;
-    for (int i = 0; i < 3; ++i)
-        if (aMax[i] <= bMin[i] + kSlack || bMax[i] <= aMin[i] + kSlack) return false;
-    return true;
+    const auto apartAlongFacesOf = [](const glm::mat4& self, const glm::mat4& other) {
+        if (std::abs(glm::determinant(self)) < 1e-12f) return true;  // no room: blocks nothing
+        const glm::mat4 toSelf = glm::inverse(self) * other;
+        glm::vec3 min(std::numeric_limits<float>::max()), max(-min);
+        for (int i = 0; i < 8; ++i) {
+            const glm::vec3 p = toSelf * glm::vec4((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f,
+                                                   (i & 4) ? 0.5f : -0.5f, 1.0f);
+            min = glm::min(min, p);
+            max = glm::max(max, p);
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            const float slack = kSlack / std::max(1e-9f, glm::length(glm::vec3(self[axis])));
+            if (max[axis] <= -0.5f + slack || min[axis] >= 0.5f - slack) return true;
+        }
+        return false;
+    };
+    return !apartAlongFacesOf(a, b) && !apartAlongFacesOf(b, a);
 }
 
 }  // namespace
@@ -158,19 +188,14 @@ void NavigationService::Rebuild() {
     for (const Collider* c : physics.Colliders()) {
         if (!IsStaticGeometry(*c)) continue;
         NavMeshDoor* door = c->gameObject().GetComponent<NavMeshDoor>();
-        glm::vec3 leafMin, leafMax, min, max;
-        if (!door || !WorldBounds(*c, leafMin, leafMax)) {
+        glm::mat4 passage;
+        if (!door || !LeafBox(*c, door->ShutToWorld(), passage)) {
             AddCollider(*c, input);
             continue;
         }
-        if (!door->Passage(min, max)) {
-            // The room an agent needs where the leaf stands shut: up to the agent's height.
-            leafMax.y = std::min(leafMax.y, leafMin.y + settings.agentHeight);
-            door->RecordPassage(leafMin, leafMax);
-            door->Passage(min, max);
-        }
-        input.AddDoor(min, max);
-        doors.push_back({c, door});
+        passage = UpToAgentHeight(passage, settings.agentHeight);
+        input.AddDoor(passage);
+        doors.push_back({c, door, passage});
     }
     // A door marker without a leaf to watch marks nothing; content meant a door there.
     for (const NavMeshDoor* door : FindObjectsOfType<NavMeshDoor>())
@@ -184,6 +209,12 @@ void NavigationService::Rebuild() {
     std::string error;
     if (!mesh.Build(input, settings, error))
         Log::Warning("scene '" + scene.name + "': navigation mesh not built: " + error);
+    // A leaf placed open, taken as shut where it stands, shuts no floor.
+    for (size_t i = 0; mesh.IsBuilt() && i < doors.size(); ++i)
+        if (mesh.DoorPolygonCount(static_cast<int>(i)) == 0 && doors[i].door)
+            Log::Warning("NavMeshDoor on '" + doors[i].door->gameObject().Path() +
+                         "': its passage covers no floor; a leaf placed open needs its shut "
+                         "pose (hasShutPose, shutPosition, shutRotation)");
     UpdateDoors();
 }
 
@@ -191,12 +222,11 @@ void NavigationService::Rebuild() {
 void NavigationService::UpdateDoors() {
     for (size_t i = 0; i < doors.size(); ++i) {
         const DoorLeaf& door = doors[i];
-        glm::vec3 passageMin, passageMax, leafMin, leafMax;
+        glm::mat4 leaf;
         bool open = true;
         if (door.collider && door.door && door.collider->body() != kNoBody &&
-            door.door->Passage(passageMin, passageMax) &&
-            WorldBounds(*door.collider, leafMin, leafMax))
-            open = !Overlap(leafMin, leafMax, passageMin, passageMax);
+            LeafBox(*door.collider, door.collider->transform().localToWorldMatrix(), leaf))
+            open = !BoxesOverlap(leaf, door.passage);
         mesh.SetDoorOpen(static_cast<int>(i), open);
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <glm/mat4x4.hpp>
+
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +44,7 @@ private:
     struct DoorLeaf {
         Ref<const Collider> collider;
         Ref<NavMeshDoor> door;
+        glm::mat4 passage{1.0f};  // a unit cube placed where the leaf stands shut
     };
     NavMesh mesh;
     std::vector<DoorLeaf> doors;

@@ -403,3 +403,134 @@ TEST(NavigationBuild, ADoorMarkerWithoutALeafSaysSo) {
     EXPECT_NE(warnings[0].find("'Ghost'"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[1].find("'Curtain'"), std::string::npos) << warnings[1];
 }
+
+namespace {
+
+// Raises its object's leaf above an agent's height when it starts, before the first update,
+// as a door animation opening in the first frame does.
+class OpenOnStart : public Component {
+    FACILITY_COMPONENT(OpenOnStart, Component)
+
+private:
+    void Start() override { transform().SetPosition({0, 4.4f, 0}); }
+};
+
+void OpenOnStart::Reflect(Reflector<OpenOnStart>&) {}
+
+}  // namespace
+
+FACILITY_REGISTER_IN_PROGRAM(OpenOnStart)
+
+// The leaf's shut footprint, turned as the leaf stands, is the door; whether the door is shut
+// is read from where the leaf is, also for a leaf placed open or opened in the first frame.
+TEST(NavigationDoors, TheShutFootprintIsTheDoorAndTheLeafsPlaceSaysIfItIsShut) {
+    const struct {
+        const char* name;
+        const char* leaf;  // the Leaf object's pose and components after its collider
+        bool openAtFirst;
+        glm::vec3 shutFloor;  // under the shut leaf
+        glm::vec3 freeFloor;  // inside the leaf's axis-aligned bounds only when it is turned
+    } cases[] = {
+        {"upright",
+         R"("position": [0, 1.5, 0], "components": [)",
+         false,
+         {0, 0, 0},
+         {1.6f, 0, 1.2f}},
+        {"turned 45 degrees",
+         R"("position": [0, 1.5, 0], "rotation": [0, 45, 0], "components": [)",
+         false,
+         {1.2f, 0, -1.2f},
+         {1.2f, 0, 1.2f}},
+        {"placed open, with its shut pose",
+         R"("position": [0, 4.4, 0], "components": [
+            {"type": "NavMeshDoor", "hasShutPose": true, "shutPosition": [0, 1.5, 0]},)",
+         true,
+         {0, 0, 0},
+         {1.6f, 0, 1.2f}},
+        {"opened in the first frame",
+         R"("position": [0, 1.5, 0], "components": [
+            {"type": "OpenOnStart"},)",
+         true,
+         {0, 0, 0},
+         {1.6f, 0, 1.2f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string leaf = c.leaf;
+        if (leaf.find("NavMeshDoor") == std::string::npos) leaf += R"({"type": "NavMeshDoor"},)";
+        World world;
+        ASSERT_TRUE(world.LoadScene(std::string(R"({
+            "settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2, "agentClimb": 0.4}},
+            "objects": [
+            {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [12, 1, 12]}]},
+            {"name": "Leaf", )") + leaf +
+                                    R"( {"type": "BoxCollider", "size": [4, 3, 0.2]}]}]})"));
+        world.Step();
+        const NavMesh& mesh = NavigationService::Get().Mesh();
+        ASSERT_EQ(mesh.DoorCount(), 1);
+        EXPECT_EQ(mesh.IsDoorOpen(0), c.openAtFirst);
+        // An open polygon right there (a sample may also answer with a neighbour's nearest point).
+        const auto walkable = [&](const glm::vec3& p) {
+            glm::vec3 on;
+            return mesh.SamplePosition(p, 0.05f, on) &&
+                   glm::length(glm::vec2(on.x - p.x, on.z - p.z)) < 0.05f;
+        };
+        EXPECT_TRUE(walkable(c.freeFloor));
+        EXPECT_EQ(walkable(c.shutFloor), c.openAtFirst);
+        // Into its shut place and out again.
+        GameObject* leafObject = world.Find("Leaf");
+        const glm::vec3 placed = leafObject->transform().position();
+        leafObject->transform().SetPosition({0, 1.5f, 0});
+        world.Step();
+        EXPECT_FALSE(mesh.IsDoorOpen(0));
+        EXPECT_FALSE(walkable(c.shutFloor));
+        EXPECT_TRUE(walkable(c.freeFloor));
+        leafObject->transform().SetPosition({0, 4.4f, 0});
+        world.Step();
+        EXPECT_TRUE(mesh.IsDoorOpen(0));
+        EXPECT_TRUE(walkable(c.shutFloor));
+        leafObject->transform().SetPosition(placed);
+        EXPECT_TRUE(world.log().Texts(LogLevel::Warning).empty());
+    }
+}
+
+// Without its shut pose a leaf placed open is taken as shut up where it stands, which shuts no
+// floor: that is reported.
+TEST(NavigationDoors, ALeafPlacedOpenWithoutItsShutPoseSaysSo) {
+    World world;
+    ASSERT_TRUE(world.LoadScene(R"({"objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [12, 1, 12]}]},
+        {"name": "Raised", "position": [0, 4.4, 0], "components": [
+            {"type": "BoxCollider", "size": [4, 3, 0.2]}, {"type": "NavMeshDoor"}]}]})"));
+    const auto warnings = world.log().Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("'Raised'"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("hasShutPose"), std::string::npos) << warnings[0];
+}
+
+// An agent in the doorway as the door shuts steps out on the side it stands nearer to, and goes
+// on from there (round by the gap); it never crosses the shut door.
+TEST_F(Doors, AnAgentCaughtInTheDoorwayStepsOutOnItsNearerSide) {
+    const struct {
+        float from;
+        float to;
+    } cases[] = {{-0.12f, 6.0f}, {0.12f, -6.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        leaf->transform().SetPosition({0, 4.4f, 0});
+        world.Step();
+        ASSERT_TRUE(agent->Warp({0, 0, c.from}));
+        ASSERT_TRUE(agent->SetDestination({0, 0, c.to}));
+        world.Step();
+        ASSERT_TRUE(InDoorway());
+        leaf->transform().SetPosition({0, 1.5f, 0});
+        world.Step();
+        const float side = c.from < 0 ? -1.0f : 1.0f;
+        EXPECT_GE(At().z * side, 0.3f) << "out of the doorway, on its own side";
+        for (int frame = 0; frame < 900; ++frame) {
+            world.Step();
+            EXPECT_FALSE(InDoorway()) << frame;
+        }
+        EXPECT_NEAR(glm::distance(At(), glm::vec3(0, At().y, c.to)), 0.0f, 0.05f);
+    }
+}
