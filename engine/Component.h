@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Object.h"
@@ -17,16 +18,25 @@ struct Collision;
 
 // Declares the runtime's type hooks inside a component class; FACILITY_REGISTER(Class) in its
 // source file defines them and makes the class known to the content.
-#define FACILITY_COMPONENT(Class, BaseClass)                    \
-public:                                                         \
-    using Base = BaseClass;                                     \
-    static const ::engine::TypeInfo& StaticType();              \
-    const ::engine::TypeInfo& Type() const override {           \
-        return Class::StaticType();                             \
-    }                                                           \
-    static void Reflect(::engine::Reflector<Class>& reflector); \
-                                                                \
+#define FACILITY_COMPONENT(Class, BaseClass)                                                     \
+public:                                                                                          \
+    using Base = BaseClass;                                                                      \
+    static const ::engine::TypeInfo& StaticType();                                               \
+    const ::engine::TypeInfo& Type() const override {                                            \
+        return Class::StaticType();                                                              \
+    }                                                                                            \
+    static void Reflect(::engine::Reflector<Class>& reflector);                                  \
+    static unsigned FrameHooks() {                                                               \
+        return ::engine::OwnFrameHooks(&Class::FixedUpdate, &Class::Update, &Class::LateUpdate); \
+    }                                                                                            \
+                                                                                                 \
 private:
+
+// Which of the frame hooks a class (or a base below Component) overrides, as bits of
+// FrameHook: the runtime calls only those.
+enum FrameHook : unsigned { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+template <typename F, typename U, typename L>
+constexpr unsigned OwnFrameHooks(F, U, L);
 
 // A behaviour attached to a scene object. The runtime calls the hooks below at the moments
 // the object's lifecycle and the frame reach them; see Runtime.h for the order.
@@ -34,6 +44,7 @@ class Component : public Object {
 public:
     using Base = void;
     static const TypeInfo& StaticType();
+    static unsigned FrameHooks() { return 0; }
     virtual const TypeInfo& Type() const { return StaticType(); }
     static void Reflect(Reflector<Component>& reflector);
 
@@ -98,5 +109,14 @@ private:
     uint64_t sequence = 0;  // creation order
     std::vector<std::shared_ptr<RoutineState>> routines;
 };
+
+// A hook named through a class is Component's own unless some class on the way overrides it.
+template <typename F, typename U, typename L>
+constexpr unsigned OwnFrameHooks(F, U, L) {
+    using Plain = void (Component::*)();
+    return (std::is_same_v<F, Plain> ? 0u : unsigned{kFixedUpdateHook}) |
+           (std::is_same_v<U, Plain> ? 0u : unsigned{kUpdateHook}) |
+           (std::is_same_v<L, Plain> ? 0u : unsigned{kLateUpdateHook});
+}
 
 }  // namespace engine

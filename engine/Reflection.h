@@ -86,6 +86,7 @@ public:
     const TypeInfo* base = nullptr;
     bool isComponent = false;
     int executionOrder = 0;
+    unsigned frameHooks = ~0u;  // the FrameHook bits the class overrides (components)
     std::function<std::unique_ptr<Component>()> createComponent;  // empty when abstract
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;

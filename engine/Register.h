@@ -391,6 +391,7 @@ TypeInfo& TypeRegistry::Define(std::string_view cppName) {
     info->name = ContentTypeName(cppName);
     info->type = typeid(T);
     info->isComponent = std::is_base_of_v<Component, T>;
+    if constexpr (std::is_base_of_v<Component, T>) info->frameHooks = T::FrameHooks();
     if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<typename T::Base, void>) {
         info->base = &T::Base::StaticType();
         info->executionOrder = info->base->executionOrder;

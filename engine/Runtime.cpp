@@ -226,16 +226,26 @@ void Runtime::RunUpdates(void (Component::*hook)()) {
                          [](const Component* a, const Component* b) {
                              return SortsBefore(a, b, a->sequence, b->sequence);
                          });
-        for (size_t i = 0; i < updateList.size(); ++i)
+        for (auto& slots : hookSlots) slots.clear();
+        for (size_t i = 0; i < updateList.size(); ++i) {
             updateList[i]->updateSlot = static_cast<int>(i);
+            const unsigned hooks = updateList[i]->Type().frameHooks;
+            for (size_t h = 0; h < hookSlots.size(); ++h)
+                if (hooks & (1u << h)) hookSlots[h].push_back(static_cast<uint32_t>(i));
+        }
         updateListDirty = false;
     }
     const char* name = hook == &Component::Update       ? "Update"
                        : hook == &Component::LateUpdate ? "LateUpdate"
                                                         : "FixedUpdate";
-    const size_t count = updateList.size();
+    // Only the components whose class overrides the hook; the list holds their slots, and a
+    // slot emptied meanwhile is skipped.
+    const std::vector<uint32_t>& slots = hookSlots[hook == &Component::FixedUpdate ? 0
+                                                   : hook == &Component::Update    ? 1
+                                                                                   : 2];
+    const size_t count = slots.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = updateList[i];
+        Component* c = updateList[slots[i]];
         if (!c || !c->started) continue;
         Call(
             *c, [c, hook] { (c->*hook)(); }, name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -251,6 +252,8 @@ private:
 
     std::vector<Component*> updateList;  // sorted by (execution order, creation) when not dirty
     bool updateListDirty = false;
+    // Slots of updateList whose class overrides FixedUpdate, Update, LateUpdate (FrameHook bits).
+    std::array<std::vector<uint32_t>, 3> hookSlots;
     std::vector<Component*> pendingStarts;
     std::vector<GameObject*> destroyQueue;
     std::vector<Component*> componentDestroyQueue;

@@ -236,6 +236,18 @@ struct Dispatcher : btCollisionDispatcher {
     }
 };
 
+// Static bodies' bounds are brought up to date when they are moved (SetPose) or rebuilt; a
+// step refreshes only the others'.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            if (!object->isStaticObject() && object->isActive()) updateSingleAabb(object);
+        }
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -243,7 +255,7 @@ struct PhysicsWorld::Impl {
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PhysicsFilter filter;
 };
 
@@ -251,8 +263,6 @@ PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {
     impl->filter.world = this;
     impl->world.getPairCache()->setOverlapFilterCallback(&impl->filter);
     impl->world.setGravity(btVector3(0, -9.81f, 0));
-    // Static colliders refresh their bounds when they are moved (SetPose), not every step.
-    impl->world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorld::~PhysicsWorld() {
