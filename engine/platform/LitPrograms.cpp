@@ -13,7 +13,7 @@ uint32_t LitVariant::Key() const {
            static_cast<uint32_t>(spots) << 13 | static_cast<uint32_t>(normalMap) << 17 |
            static_cast<uint32_t>(worldUv) << 18 | static_cast<uint32_t>(emissive) << 19 |
            static_cast<uint32_t>(specular) << 21 | static_cast<uint32_t>(spotShadow) << 22 |
-           static_cast<uint32_t>(finalLook) << 23 | static_cast<uint32_t>(perVertex) << 24;
+           static_cast<uint32_t>(finalLook) << 23 | static_cast<uint32_t>(perVertex) << 26;
 }
 
 std::string LitVariant::Defines() const {

@@ -26,7 +26,9 @@ struct LitVariant {
     int emissive = 0;  // 0 none, 1 a colour, 2 a colour times a picture
     bool specular = false;
     bool spotShadow = false;  // the first spot light casts shadows
-    bool finalLook = false;   // vignette, grain and gamma (the view goes straight to the window)
+    // Vignette, grain and gamma (the view goes straight to the window): 0 none, else kFinalLook's
+    // FINAL_LOOK.
+    int finalLook = 0;
     // Light and fog at the vertices (no normal map or highlight); the shadows stay per pixel.
     bool perVertex = false;
 

@@ -52,6 +52,11 @@ bool HasPicture(const std::shared_ptr<const Bitmap>& image) {
     return image && !image->empty();
 }
 
+// kFinalLook's FINAL_LOOK for a gamma: only the term it needs.
+int FinalLookKind(float gamma) {
+    return gamma > 1 ? 2 : gamma < 1 ? 3 : 4;
+}
+
 bool HasResetQuery() {
     return epoxy_gl_version() >= (epoxy_is_desktop_gl() ? 45 : 32) ||
            epoxy_has_gl_extension("GL_KHR_robustness") ||
@@ -458,7 +463,7 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         variant.emissive = !glows ? 0 : HasPicture(draw.emissionMap) ? 2 : 1;
         variant.worldUv =
             draw.worldUv && (variant.textured || variant.normalMap || variant.emissive == 2);
-        variant.finalLook = finalInScene;
+        variant.finalLook = finalInScene ? FinalLookKind(finalPass.gamma) : 0;
         const GpuCache::GpuMesh* gpu = planned.gpu;
         if (scene.quality.vertexLightingCell > 0) {
             variant.perVertex = true;

@@ -472,7 +472,8 @@ void main() {
 
 // Vignette, film grain and gamma for a colour at window position `uv` (0 to 1). Cheap on
 // purpose, it touches every pixel: a hash for the grain, a blend toward the square root (or the
-// square) for the gamma. Compiled in when FINAL_LOOK is set.
+// square) for the gamma. Compiled in when FINAL_LOOK is set: 1 either gamma, 2 only one above 1,
+// 3 only one below 1, 4 none (a pixel's few operations count when every pixel pays them).
 const char* const kFinalLook = R"(
 #if FINAL_LOOK
 uniform float uVignette;
@@ -484,7 +485,13 @@ vec3 FinalLook(vec3 color, vec2 uv) {
     vec2 d = uv - 0.5;
     // As the view's picture holds it when the look is a pass of its own.
     color = clamp(color, 0.0, 1.0) * (1.0 - uVignette * 2.0 * dot(d, d));
+#if FINAL_LOOK == 1
     color += uLift * (sqrt(color) - color) + uDeepen * (color * color - color);
+#elif FINAL_LOOK == 2
+    color += uLift * (sqrt(color) - color);
+#elif FINAL_LOOK == 3
+    color += uDeepen * (color * color - color);
+#endif
     float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy + uGrainOffset,
                                                vec2(0.06711056, 0.00583715))));
     return color + (noise - 0.5) * uGrain;
