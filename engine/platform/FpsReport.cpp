@@ -32,7 +32,11 @@ std::string FpsReport::Line() const {
         "fps-report: %d frames in %.2f s, %.1f fps, p50 %.1f ms, p95 %.1f ms, p99 %.1f ms",
         Frames(), Seconds(), MeanFps(), Percentile(50) * 1000, Percentile(95) * 1000,
         Percentile(99) * 1000);
-    return line;
+    if (cpu <= 0 || frames.empty()) return line;
+    char more[48];
+    std::snprintf(more, sizeof more, ", cpu %.1f ms a frame",
+                  cpu / static_cast<double>(frames.size()) * 1000);
+    return std::string(line) + more;
 }
 
 }  // namespace engine

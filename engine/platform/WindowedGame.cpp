@@ -142,6 +142,7 @@ void WindowedGame::RecoverContext() {
 
 bool WindowedGame::RunFrame() {
     const uint64_t start = SDL_GetPerformanceCounter();
+    const std::clock_t cpuStart = std::clock();  // the process's, all threads
     HandleEvents();
     // A scripted run never waits for a window that nobody looks at.
     if (inBackground && !Application::runInBackground() && !options.fixedFrameTime) {
@@ -178,7 +179,8 @@ bool WindowedGame::RunFrame() {
         win->SwapBuffers();
 
     if (framesRun > 1)
-        report.Add(static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency);
+        report.Add(static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency,
+                   static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
     if (!options.fixedFrameTime && !options.fpsReport) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
         const double sleep = PacingSleep(spent, kFramePeriod);

@@ -85,6 +85,13 @@ TEST(FpsReportTest, SumsUpTheFrames) {
     EXPECT_DOUBLE_EQ(report.Percentile(100), 0.100);
     EXPECT_EQ(report.Line(),
               "fps-report: 100 frames in 5.05 s, 19.8 fps, p50 50.0 ms, p95 95.0 ms, p99 99.0 ms");
+    // With processor time: two threads busy through two frames of 10 ms.
+    FpsReport busy;
+    busy.Add(0.010, 0.020);
+    busy.Add(0.010, 0.018);
+    EXPECT_EQ(busy.Line(),
+              "fps-report: 2 frames in 0.02 s, 100.0 fps, p50 10.0 ms, p95 10.0 ms, p99 10.0 ms, "
+              "cpu 19.0 ms a frame");
 }
 
 TEST(AutoRenderScaleTest, StepsDownWhileSlowAndBackUpWhileFast) {
