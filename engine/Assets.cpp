@@ -6,7 +6,6 @@
 #include "engine/ContentError.h"
 #include "engine/Log.h"
 #include "engine/Picture.h"
-#include "engine/Runtime.h"
 
 namespace engine {
 
@@ -86,10 +85,6 @@ const AssetLoaders::Loader* AssetLoaders::Find(std::type_index type) const {
 }
 
 AssetDatabase::AssetDatabase(std::filesystem::path contentRoot) : root(std::move(contentRoot)) {}
-
-AssetDatabase& AssetDatabase::Current() {
-    return Runtime::Current().assets();
-}
 
 std::filesystem::path AssetDatabase::Resolve(std::string_view contentPath) const {
     const std::filesystem::path relative(contentPath);

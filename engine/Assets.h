@@ -71,10 +71,8 @@ private:
 // of their own.
 class AssetDatabase {
 public:
+    // Made by each runtime (Runtime::assets()) for its content folder.
     explicit AssetDatabase(std::filesystem::path contentRoot);
-
-    // The running runtime's (Runtime::assets()).
-    static AssetDatabase& Current();
 
     bool HasLoader(std::type_index type) const { return AssetLoaders::Instance().Find(type); }
 

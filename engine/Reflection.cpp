@@ -7,6 +7,7 @@
 #include "engine/ContentJson.h"
 #include "engine/GameObject.h"
 #include "engine/Register.h"
+#include "engine/Runtime.h"
 
 namespace engine {
 
@@ -229,7 +230,7 @@ std::shared_ptr<void> LoadFieldAsset(std::type_index type, const std::string& pa
                                      std::shared_ptr<void> (*build)(const std::string& text,
                                                                     const std::string& path),
                                      ReadContext& c) {
-    AssetDatabase& assets = AssetDatabase::Current();
+    AssetDatabase& assets = Runtime::Current().assets();
     try {
         if (build && !assets.HasLoader(type)) return assets.LoadReflected(type, path, build);
         return assets.LoadAny(type, path);

@@ -8,6 +8,7 @@
 #include "engine/ContentJson.h"
 #include "engine/GameObject.h"
 #include "engine/Register.h"
+#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Template.h"
 
@@ -105,7 +106,7 @@ void CheckKeys(const nlohmann::json& description, const std::vector<std::string>
 }
 
 std::shared_ptr<Template> LoadTemplate(const std::string& path) {
-    return AssetDatabase::Current().Load<Template>(path);
+    return Runtime::Current().assets().Load<Template>(path);
 }
 
 }  // namespace

@@ -21,14 +21,14 @@ TEST(Pictures, ABombIsRefusedWithAWarningNamingItAndShowsThePlaceholder) {
     bombs::WriteBytes((content.root / "sprites/small.png").string(), bombs::BlackPng(64, 32));
     engine::testing::World world(content.root);
 
-    auto small = engine::AssetDatabase::Current().Load<engine::Sprite>("sprites/small.png");
+    auto small = world.runtime().assets().Load<engine::Sprite>("sprites/small.png");
     EXPECT_EQ(small->width(), 64);
     EXPECT_EQ(small->height(), 32);
     EXPECT_EQ(small->Pixels().size(), 64u * 32 * 4);
     EXPECT_EQ(small->Pixels()[0], 0);
     EXPECT_EQ(small->Pixels()[3], 255);
 
-    auto bomb = engine::AssetDatabase::Current().Load<engine::Sprite>("sprites/bomb.png");
+    auto bomb = world.runtime().assets().Load<engine::Sprite>("sprites/bomb.png");
     EXPECT_EQ(bomb->width(), 2);
     EXPECT_EQ(bomb->Pixels().size(), 2u * 2 * 4);
     const auto warnings = world.log().Texts(engine::LogLevel::Warning);

@@ -121,7 +121,7 @@ TEST(Scenes, ATemplatePlacedAtAPoseIsThereWhenItsComponentsAreCreated) {
         "components": [{"type": "PoseProbe"}], "children": [{"name": "Bone", "position": [1, 0, 0]}]})");
     World world(content.root);
     ASSERT_TRUE(world.LoadScene(R"({"objects": []})"));
-    auto asset = engine::AssetDatabase::Current().Load<engine::Template>("templates/Remains.json");
+    auto asset = world.runtime().assets().Load<engine::Template>("templates/Remains.json");
     const glm::quat turned = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
     GameObject* made = world.runtime().Instantiate(*asset, {2, 0, 3}, turned);
     ASSERT_NE(made, nullptr);
@@ -270,7 +270,7 @@ namespace {
 
 TEST(Assets, AMissingPictureShowsAsAPlaceholderWithOneWarning) {
     engine::testing::World world;
-    auto sprite = engine::AssetDatabase::Current().Load<engine::Sprite>("sprites/none.png");
+    auto sprite = world.runtime().assets().Load<engine::Sprite>("sprites/none.png");
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->width(), 2);
     EXPECT_EQ((std::vector<unsigned char>(sprite->Pixels().begin(), sprite->Pixels().begin() + 4)),

@@ -54,7 +54,7 @@ void SetPicture(GameObject& object, const std::string& path) {
     image->sprite.reset();
     if (!path.empty()) {
         try {
-            image->sprite = AssetDatabase::Current().Load<Sprite>(path);
+            image->sprite = Runtime::Current().assets().Load<Sprite>(path);
         } catch (const ContentError& e) {
             Log::Warning(std::string("Ad picture not loaded: ") + e.what());
         }

@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override {
         AudioMixer::Instance().Reset();
-        AssetDatabase::Current().Clear();
+        world.runtime().assets().Clear();
     }
     AudioSource& Source(const char* path) { return *world.Find(path)->GetComponent<AudioSource>(); }
 
