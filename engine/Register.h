@@ -17,7 +17,7 @@
 #include "engine/ContentValue.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
+#include "engine/InputState.h"
 #include "engine/Reflection.h"
 #include "engine/Transform.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "engine/Input.h"
+#include "engine/InputState.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Service.h"
