@@ -622,7 +622,8 @@ private:
                 const std::vector<float> read =
                     Read(primitive["indices"], at + ".indices", 1, limits.maxIndices - indexTotal);
                 for (const float i : read) {
-                    if (i >= static_cast<float>(count))
+                    // A float or normalised accessor can hold -1 or 0.5: neither names a vertex.
+                    if (!(i >= 0) || i >= static_cast<float>(count) || i != std::floor(i))
                         Fail(at + ".indices", "names a vertex it does not have");
                     indices.push_back(static_cast<uint32_t>(i));
                 }

@@ -226,6 +226,16 @@ TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
          "accessors[0].count"},
         {"index beyond the vertices", [](Fixture& f) { f.bin[74] = 9; },
          "primitives[0].indices: names a vertex"},
+        {"negative float index",
+         [](Fixture& f) {
+             f.doc["accessors"][2] = {
+                 {"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "SCALAR"}};
+             const float minusOne = -1;
+             std::memcpy(f.bin.data(), &minusOne, 4);
+         },
+         "primitives[0].indices: names a vertex"},
+        {"normalised index", [](Fixture& f) { f.doc["accessors"][2]["normalized"] = true; },
+         "primitives[0].indices: names a vertex"},
         {"node cycle", [](Fixture& f) { f.doc["nodes"][1]["children"] = {0}; },
          "nodes[0]: is its own ancestor"},
         {"node out of range", [](Fixture& f) { f.doc["nodes"][0]["children"] = {7}; },
