@@ -8,7 +8,7 @@
 #include "engine/physics/Collision.h"
 
 namespace engine {
-class Template;
+struct Template;
 class Transform;
 }  // namespace engine
 

@@ -8,7 +8,7 @@
 #include "engine/Object.h"
 
 namespace engine {
-class AnimationClip;
+struct AnimationClip;
 class AudioClip;
 class GameObject;
 struct Template;
