@@ -24,7 +24,7 @@ class ReadContext {
 public:
     std::string file;        // content path of the scene, template or asset
     std::string objectPath;  // "Player/Camera"
-    std::string field;       // "inventioryMaxSize"
+    std::string field;       // "maxSpeed"
     GameObject* self = nullptr;
     // The file's own top-level objects, by the names the file gives them: a template's instance
     // may be renamed, and its own paths still start with the template's name.
@@ -81,7 +81,7 @@ struct MethodInfo {
 // execution order and the components it requires beside it.
 class TypeInfo {
 public:
-    std::string name;  // "Door", "Tarvel.Kestra.Enemy.EnemyAI"
+    std::string name;  // "Door", "Studio.Game.Enemy"
     std::type_index type = typeid(void);
     const TypeInfo* base = nullptr;
     bool isComponent = false;
@@ -122,7 +122,7 @@ private:
     std::vector<std::unique_ptr<TypeInfo>> types;
 };
 
-// "Tarvel::Kestra::Enemy::EnemyAI" -> "Tarvel.Kestra.Enemy.EnemyAI"; "engine::Outline" -> "Outline"
+// "Studio::Game::Enemy" -> "Studio.Game.Enemy"; "engine::Outline" -> "Outline"
 std::string ContentTypeName(std::string_view cppName);
 
 template <typename T>
