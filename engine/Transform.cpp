@@ -65,15 +65,21 @@ void Transform::StampTree(uint64_t now) {
     for (Transform* child : children) child->StampTree(now);
 }
 
+// Writing the value a transform already holds (an animation at rest, say) is no move: what
+// depends on the pose keeps its copy.
 void Transform::SetLocalPosition(const glm::vec3& value) {
+    if (value == localPos) return;
     localPos = value;
     Moved();
 }
 void Transform::SetLocalRotation(const glm::quat& value) {
-    localRot = glm::normalize(value);
+    const glm::quat normalized = glm::normalize(value);
+    if (normalized == localRot) return;
+    localRot = normalized;
     Moved();
 }
 void Transform::SetLocalScale(const glm::vec3& value) {
+    if (value == localScl) return;
     localScl = value;
     Moved();
 }
