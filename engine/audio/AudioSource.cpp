@@ -32,7 +32,7 @@ void AudioSource::Reflect(Reflector<AudioSource>& r) {
 }
 
 void AudioSource::Awake() {
-    AudioSystem::current().Register(*this);
+    AudioSystem::current().Register(*this, *this);
 }
 
 void AudioSource::OnEnable() {

@@ -6,6 +6,7 @@
 
 #include "engine/Component.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/Voice.h"
 
 namespace engine {
@@ -14,7 +15,7 @@ namespace engine {
 // play in real time through the one mixer, so they keep sounding while the game is paused, and
 // without an audio device they still finish on time. A source on an object that is switched
 // off stops.
-class AudioSource : public Component {
+class AudioSource : public Component, public AudioSystem::VoiceCollector {
     FACILITY_COMPONENT(AudioSource, Component)
 
 public:
@@ -46,7 +47,7 @@ public:
                                 float volume = 1.0f);
 
     // For the audio system: this frame's sounding voices, with the source's settings applied.
-    void CollectVoices(std::vector<Voice*>& out);
+    void CollectVoices(std::vector<Voice*>& out) override;
 
 private:
     void Awake() override;

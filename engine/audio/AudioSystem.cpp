@@ -2,7 +2,6 @@
 
 #include "engine/Runtime.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioSource.h"
 
 namespace engine {
 
@@ -10,14 +9,10 @@ AudioSystem& AudioSystem::current() {
     return Runtime::Current().GetService<AudioSystem>();
 }
 
-void AudioSystem::Register(AudioSource& source) {
-    sources.emplace_back(&source);
-}
-
 void AudioSystem::OnLateUpdate(float) {
-    std::erase_if(sources, [](const Ref<AudioSource>& s) { return !s; });
+    std::erase_if(sources, [](const Entry& s) { return !s.component; });
     voices.clear();
-    for (const Ref<AudioSource>& source : sources) source->CollectVoices(voices);
+    for (const Entry& source : sources) source.collector->CollectVoices(voices);
     // Sound runs on real time: a paused game still plays its menu music.
     playback.Update(Runtime::Current().time().unscaledDeltaTime, voices,
                     AudioMixer::Instance().MasterGain());

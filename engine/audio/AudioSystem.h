@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Service.h"
 #include "engine/audio/AudioDevice.h"
@@ -10,13 +11,20 @@
 
 namespace engine {
 
-class AudioSource;
-
 // Plays every audio source of the running game. Each frame, after LateUpdate, the real time
 // that passed is mixed for them at the mixer's "MasterVolume" into the device, or, with no
 // device, simply lets pass, so clips end on time either way.
 class AudioSystem : public Service {
 public:
+    // What the system gathers each frame's sounding voices from (the audio sources).
+    class VoiceCollector {
+    public:
+        virtual void CollectVoices(std::vector<Voice*>& out) = 0;
+
+    protected:
+        ~VoiceCollector() = default;
+    };
+
     // The running runtime's audio system (created on first use).
     static AudioSystem& current();
 
@@ -24,14 +32,20 @@ public:
     void SetDevice(std::unique_ptr<AudioDevice> device) { playback.SetDevice(std::move(device)); }
     bool HasDevice() const { return playback.HasDevice(); }
 
-    // Sources sign in when created; destroyed ones drop out by themselves.
-    void Register(AudioSource& source);
+    // Sources sign in when created; destroyed ones (their component gone) drop out by themselves.
+    void Register(Component& source, VoiceCollector& voices) {
+        sources.push_back({&source, &voices});
+    }
 
     void OnLateUpdate(float dt) override;
 
 private:
     AudioPlayback playback;
-    std::vector<Ref<AudioSource>> sources;
+    struct Entry {
+        Ref<Component> component;  // goes null when the source is destroyed
+        VoiceCollector* collector;
+    };
+    std::vector<Entry> sources;
     std::vector<Voice*> voices;
 };
 
