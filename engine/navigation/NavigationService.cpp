@@ -116,17 +116,19 @@ void AddCollider(const Collider& c, NavMeshInput& input) {
 }
 
 // A leaf's shape as a unit cube placed in the world, its object placed by `objectToWorld`: a
-// primitive's own box, a mesh's axis-aligned bounds. False when it has no shape.
+// primitive's own box, a mesh's bounds in its own space (turned with it). False when it has no
+// shape.
 bool LeafBox(const Collider& c, const glm::mat4& objectToWorld, glm::mat4& box) {
     if (PrimitiveBoxAt(c, objectToWorld, box)) return true;
-    const std::vector<glm::vec3> points = MeshPointsAt(c, objectToWorld);
-    if (points.empty()) return false;
-    glm::vec3 min = points.front(), max = points.front();
-    for (const glm::vec3& p : points) {
-        min = glm::min(min, p);
-        max = glm::max(max, p);
+    const auto* meshCollider = dynamic_cast<const MeshCollider*>(&c);
+    const Mesh* m = meshCollider ? meshCollider->UsedMesh() : nullptr;
+    if (!m || m->vertices.empty()) return false;
+    glm::vec3 min = m->vertices.front(), max = m->vertices.front();
+    for (const glm::vec3& v : m->vertices) {
+        min = glm::min(min, v);
+        max = glm::max(max, v);
     }
-    box = glm::scale(glm::translate(glm::mat4(1.0f), (min + max) * 0.5f), max - min);
+    box = glm::scale(glm::translate(objectToWorld, (min + max) * 0.5f), max - min);
     return true;
 }
 

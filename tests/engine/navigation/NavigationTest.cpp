@@ -430,6 +430,7 @@ TEST(NavigationDoors, TheShutFootprintIsTheDoorAndTheLeafsPlaceSaysIfItIsShut) {
         bool openAtFirst;
         glm::vec3 shutFloor;  // under the shut leaf
         glm::vec3 freeFloor;  // inside the leaf's axis-aligned bounds only when it is turned
+        const char* collider = R"({"type": "BoxCollider", "size": [4, 3, 0.2]})";
     } cases[] = {
         {"upright",
          R"("position": [0, 1.5, 0], "components": [)",
@@ -441,6 +442,12 @@ TEST(NavigationDoors, TheShutFootprintIsTheDoorAndTheLeafsPlaceSaysIfItIsShut) {
          false,
          {1.2f, 0, -1.2f},
          {1.2f, 0, 1.2f}},
+        {"a mesh turned 45 degrees",
+         R"("position": [0, 1.5, 0], "rotation": [0, 45, 0], "scale": [4, 3, 0.2], "components": [)",
+         false,
+         {1.2f, 0, -1.2f},
+         {1.2f, 0, 1.2f},
+         R"({"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshCollider"})"},
         {"placed open, with its shut pose",
          R"("position": [0, 4.4, 0], "components": [
             {"type": "NavMeshDoor", "hasShutPose": true, "shutPosition": [0, 1.5, 0]},)",
@@ -464,7 +471,7 @@ TEST(NavigationDoors, TheShutFootprintIsTheDoorAndTheLeafsPlaceSaysIfItIsShut) {
             "objects": [
             {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [12, 1, 12]}]},
             {"name": "Leaf", )") + leaf +
-                                    R"( {"type": "BoxCollider", "size": [4, 3, 0.2]}]}]})"));
+                                    c.collider + "]}]}"));
         world.Step();
         const NavMesh& mesh = NavigationService::Get().Mesh();
         ASSERT_EQ(mesh.DoorCount(), 1);
