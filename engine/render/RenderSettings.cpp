@@ -30,8 +30,10 @@ constexpr const char* kRenderScaleKey = "renderScale";
 const QualityLevel& QualitySettings::Level(QualityPreset preset) {
     // High is what the renderer always did (a 2048 map filtered by nine lookups, eight lights)
     // and the final pass. The sun's shadow costs most on a software rasteriser: low has none.
+    // Medium lights at the vertices of one-metre cells; low's single light per pixel costs less
+    // than the cells' vertices would.
     static const QualityLevel levels[] = {
-        {0, 0, 1, false, false, 0, 1.0f},
+        {0, 0, 1, false, false, 0, 0},
         {1024, 1, 2, true, false, 512, 1.0f},
         {2048, 9, 8, true, true, 1024, 0},
     };
