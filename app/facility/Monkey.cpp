@@ -4,10 +4,10 @@
 #include <iterator>
 
 #include "engine/GameObject.h"
+#include "engine/Screen.h"
 #include "engine/ScriptedInput.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
-#include "engine/Screen.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/MeshFilter.h"
 #include "engine/Random.h"
 #include "engine/Register.h"
 #include "engine/Runtime.h"
@@ -15,9 +16,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Primitives.h"
-#include "engine/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "game/combat/PlayerHealthManager.h"
 #include "game/enemy_ai/EnemyRadar.h"
 #include "game/enemy_ai/TimedDestroy.h"

@@ -7,9 +7,9 @@
 #include "engine/Register.h"
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
-#include "engine/render/Primitives.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "game/enemy_ai/WaypointIdentifier.h"
 
 namespace Tarvel::Kestra::Waypoint {

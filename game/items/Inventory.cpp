@@ -2,11 +2,11 @@
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
-#include "engine/render/Outline.h"
 #include "engine/Register.h"
 #include "engine/Runtime.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Outline.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"

@@ -1,8 +1,8 @@
 #include "game/items/QuestItem.h"
 
 #include "engine/Log.h"
-#include "engine/render/Outline.h"
 #include "engine/Register.h"
+#include "engine/render/Outline.h"
 #include "game/items/ItemHolder.h"
 #include "game/story/AudioManager2.h"
 #include "game/story/PlayedSounds.h"
