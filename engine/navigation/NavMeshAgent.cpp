@@ -42,7 +42,7 @@ NavMeshAgent::NavMeshAgent() = default;
 NavMeshAgent::~NavMeshAgent() = default;
 
 void NavMeshAgent::OnEnable() {
-    NavigationService::Get().Register(*this);
+    NavigationService::Get().Register(*this, *this);
 }
 
 void NavMeshAgent::OnDisable() {

@@ -4,16 +4,16 @@
 #include <memory>
 
 #include "engine/Component.h"
+#include "engine/navigation/NavigationService.h"
 
 namespace engine {
 
 class NavAgentMotion;
-class NavigationService;
 
 // Walks its object over the scene's navigation mesh to a destination, turning it towards
 // where it heads. Paths are planned at once, so pathPending() is always false after
 // SetDestination. A destination off the mesh is replaced by the nearest reachable point.
-class NavMeshAgent : public Component {
+class NavMeshAgent : public Component, public NavigationService::Agent {
     FACILITY_COMPONENT(NavMeshAgent, Component)
 
 public:
@@ -48,13 +48,11 @@ public:
     ~NavMeshAgent() override;
 
 private:
-    friend class NavigationService;
-
     void OnEnable() override;
     void OnDisable() override;
 
     // The service moves the agent once per frame.
-    void Tick(float dt);
+    void Tick(float dt) override;
     // Puts the agent on the current mesh at its object's position if it is not there yet.
     bool EnsureOnMesh() const;
     void Turn(const glm::vec3& heading, float dt);

@@ -12,7 +12,6 @@
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
-#include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshDoor.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -64,7 +63,7 @@ bool IsStaticGeometry(const Collider& c) {
     if (c.isTrigger || c.body() == kNoBody) return false;
     if (dynamic_cast<const CharacterController*>(&c)) return false;
     if (c.attachedRigidbody()) return false;
-    return c.gameObject().GetComponentInParent<NavMeshAgent>() == nullptr;
+    return c.gameObject().GetComponentInParent<NavigationService::Agent>() == nullptr;
 }
 
 // A primitive collider as a unit cube (-0.5..0.5) placed in the world, its object placed by
@@ -233,12 +232,15 @@ void NavigationService::UpdateDoors() {
     }
 }
 
-void NavigationService::Register(NavMeshAgent& agent) {
-    if (std::find(agents.begin(), agents.end(), &agent) == agents.end()) agents.push_back(&agent);
+void NavigationService::Register(Component& component, Agent& agent) {
+    const auto same = [&](const AgentEntry& e) { return e.component.get() == &component; };
+    if (std::none_of(agents.begin(), agents.end(), same)) agents.push_back({&component, &agent});
 }
 
-void NavigationService::Unregister(NavMeshAgent& agent) {
-    std::erase(agents, &agent);
+void NavigationService::Unregister(const Component& component) {
+    std::erase_if(agents, [&](const AgentEntry& e) {
+        return !e.component || e.component.get() == &component;
+    });
 }
 
 void NavigationService::OnSceneLoaded(Scene&) {
@@ -250,9 +252,9 @@ void NavigationService::OnUpdate(float dt) {
     UpdateDoors();
     if (agents.empty()) return;
     // An agent's object may be destroyed or switched off by another agent's move.
-    std::vector<Ref<NavMeshAgent>> current(agents.begin(), agents.end());
-    for (const Ref<NavMeshAgent>& agent : current)
-        if (agent && agent->isActiveAndEnabled()) agent->Tick(dt);
+    const std::vector<AgentEntry> current = agents;
+    for (const AgentEntry& entry : current)
+        if (entry.component && entry.component->isActiveAndEnabled()) entry.agent->Tick(dt);
 }
 
 }  // namespace engine

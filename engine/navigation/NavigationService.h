@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Service.h"
 #include "engine/navigation/NavMesh.h"
@@ -12,7 +13,6 @@
 namespace engine {
 
 class Collider;
-class NavMeshAgent;
 class NavMeshDoor;
 
 // The scene's navigation mesh and its agents. The mesh is built from the static, solid
@@ -23,6 +23,16 @@ class NavMeshDoor;
 // its passage opens on the mesh and one whose leaf is back shuts.
 class NavigationService : public Service {
 public:
+    // What the service moves each frame (the navigation agents). Colliders below an agent are
+    // not level geometry.
+    class Agent {
+    public:
+        virtual void Tick(float dt) = 0;
+
+    protected:
+        ~Agent() = default;
+    };
+
     static NavigationService& Get();
 
     // The mesh of the active scene, built first if the scene changed.
@@ -31,8 +41,9 @@ public:
     // Rebuilds now from the active scene's colliders.
     void Rebuild();
 
-    void Register(NavMeshAgent& agent);
-    void Unregister(NavMeshAgent& agent);
+    // Agents sign in while enabled; one destroyed meanwhile (its component gone) is skipped.
+    void Register(Component& component, Agent& agent);
+    void Unregister(const Component& component);
 
     ServiceOrder Order() const override { return ServiceOrder::Navigation; }
     void OnSceneLoaded(Scene& scene) override;
@@ -49,7 +60,11 @@ private:
     NavMesh mesh;
     std::vector<DoorLeaf> doors;
     NavMeshSettings settings;
-    std::vector<NavMeshAgent*> agents;
+    struct AgentEntry {
+        Ref<Component> component;  // goes null when the agent is destroyed
+        Agent* agent;
+    };
+    std::vector<AgentEntry> agents;
     uint64_t revision = 0;
     bool stale = true;
 };
