@@ -9,6 +9,7 @@
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "game/enemy_ai/AIData.h"
+#include "game/enemy_ai/RadarReport.h"
 
 namespace engine {
 class Animator;
@@ -27,7 +28,7 @@ namespace Tarvel::Kestra::Enemy {
 // player it sees, gives up a chase that grows too long, goes blind for a while after the
 // player's death, and dies when its health is gone. Its state is a set of flags; the sensor
 // below it writes playerDetected and isSeeking.
-class EnemyAI : public engine::Component {
+class EnemyAI : public engine::Component, public RadarReport {
     FACILITY_COMPONENT(EnemyAI, engine::Component)
 
 public:
@@ -69,6 +70,8 @@ private:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void ReportSeen(bool seen) override { playerDetected = seen; }
+    void ReportHeard(bool heard) override { isSeeking = heard; }
 
     // Frame steps that take more than a line.
     void RefreshFromInfo();

@@ -12,7 +12,7 @@
 #include "engine/physics/PhysicsService.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/enemy_ai/AIData.h"
-#include "game/enemy_ai/EnemyAI.h"
+#include "game/enemy_ai/RadarReport.h"
 
 namespace Tarvel::Kestra::Enemy {
 
@@ -76,18 +76,28 @@ glm::vec3 NormalizedOrZero(const glm::vec3& v) {
 
 void EnemyRadar::Reflect(engine::Reflector<EnemyRadar>&) {}
 
-EnemyAI* EnemyRadar::Behaviour() {
+RadarReport* EnemyRadar::Behaviour() {
     if (!behaviour) {
         engine::Transform* parent = transform().parent();
-        if (parent) behaviour = parent->gameObject().GetComponent<EnemyAI>();
+        report = parent ? parent->gameObject().GetComponent<RadarReport>() : nullptr;
+        behaviour = dynamic_cast<engine::Component*>(report);
     }
-    return behaviour.get();
+    return behaviour ? report : nullptr;
+}
+
+RadarReport* EnemyRadar::HeardBy(const engine::GameObject& object) {
+    // The one found last is checked by its type, which is cheaper than finding it again.
+    if (!listener || object.GetComponent(listener->Type()) != listener.get()) {
+        listenerReport = object.GetComponent<RadarReport>();
+        listener = dynamic_cast<engine::Component*>(listenerReport);
+    }
+    return listener ? listenerReport : nullptr;
 }
 
 void EnemyRadar::OnEnable() {
     ForgetSightings();
     isClearing = false;
-    if (EnemyAI* ai = Behaviour()) ai->playerDetected = false;
+    if (RadarReport* ai = Behaviour()) ai->ReportSeen(false);
 }
 
 void EnemyRadar::Start() {
@@ -117,9 +127,9 @@ void EnemyRadar::Update() {
     drawOverlapSphere = info->drawOverlapSphere;
 
     whatIsInSight(transform(), viewAngle, sightDistance);
-    if (EnemyAI* ai = Behaviour())
+    if (RadarReport* ai = Behaviour())
         for (const auto& seen : seenObjects)
-            if (targetObject && seen.get() == targetObject.get()) ai->playerDetected = true;
+            if (targetObject && seen.get() == targetObject.get()) ai->ReportSeen(true);
     if (hearingIsOn) canHear(transform(), audibilityThreshold, hearingRadius);
 }
 
@@ -257,7 +267,7 @@ bool EnemyRadar::MayMeetTarget(const glm::vec3& origin, const glm::vec3& directi
 
 void EnemyRadar::canHear(engine::Transform& sensor, float threshold, float radius) {
     engine::Transform* parent = sensor.parent();
-    EnemyAI* ai = parent ? parent->gameObject().GetComponent<EnemyAI>() : nullptr;
+    RadarReport* ai = parent ? HeardBy(parent->gameObject()) : nullptr;
     if (!ai) return;
     // Only the collider listed last decides, and overlaps list by layer: the colliders from the
     // target's layer up hold it, unless there are none, which needs the whole list to tell
@@ -270,24 +280,24 @@ void EnemyRadar::canHear(engine::Transform& sensor, float threshold, float radiu
     // Asked from the target's layer up, every answer but the target's own is "not heard": with
     // none of the target's colliders within reach, nothing needs asking.
     if (mask != engine::Physics::AllLayers && !TargetWithin(centre, radius)) {
-        ai->isSeeking = false;
+        ai->ReportHeard(false);
         return;
     }
     std::vector<engine::Collider*>& colliders = heard;
     engine::Physics::OverlapSphere(centre, radius, colliders, mask);
     if (colliders.empty() && mask != engine::Physics::AllLayers) {
-        ai->isSeeking = false;
+        ai->ReportHeard(false);
         return;
     }
     for (engine::Collider* collider : colliders) {
         if (!targetObject || &collider->gameObject() != targetObject.get()) {
-            ai->isSeeking = false;
+            ai->ReportHeard(false);
             continue;
         }
         // Every source of the player counts in turn; the last one decides.
         targetObject->GetComponents(targetSources);
         for (const engine::AudioSource* source : targetSources)
-            ai->isSeeking = source->isPlaying() && source->volume > threshold;
+            ai->ReportHeard(source->isPlaying() && source->volume > threshold);
     }
 }
 

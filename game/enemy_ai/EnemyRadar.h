@@ -19,13 +19,13 @@ class Transform;
 namespace Tarvel::Kestra::Enemy {
 
 class AIData;
-class EnemyAI;
+class RadarReport;
 
 // The sight and hearing of one enemy, on the "EnemyRadar" object its behaviour makes below
 // itself. Each frame it looks for the player in a vision cone, confirms each candidate with a
-// ray, and listens for the player's playing sounds; it reports by writing the behaviour's
-// playerDetected (seen) and isSeeking (heard). Its tuning is re-read from the agent's AIData
-// every frame.
+// ray, and listens for the player's playing sounds; it reports through the behaviour's
+// RadarReport, which sets its playerDetected (seen) and isSeeking (heard). Its tuning is re-read
+// from the agent's AIData every frame.
 class EnemyRadar : public engine::Component {
     FACILITY_COMPONENT(EnemyRadar, engine::Component)
 
@@ -54,7 +54,10 @@ private:
     // Forgets every sighting half a second of real time after the first one it follows.
     engine::Routine clearSeenList();
     void ForgetSightings();
-    EnemyAI* Behaviour();
+    // The report of the behaviour on the parent object, kept while that behaviour lives.
+    RadarReport* Behaviour();
+    // The report of the first behaviour on `object`, looked up each time it is asked.
+    RadarReport* HeardBy(const engine::GameObject& object);
     // The boxes around the target's colliders, for this frame's rays.
     void TargetBounds();
     bool MayMeetTarget(const glm::vec3& origin, const glm::vec3& direction) const;
@@ -70,7 +73,10 @@ private:
 
     engine::Ref<AIData> info;
     engine::Ref<engine::GameObject> targetObject;
-    engine::Ref<EnemyAI> behaviour;
+    engine::Ref<engine::Component> behaviour;
+    RadarReport* report = nullptr;            // the behaviour, as it is told
+    engine::Ref<engine::Component> listener;  // the behaviour the last hearing test found
+    RadarReport* listenerReport = nullptr;
     // What the rays met, duplicates allowed: every ray that could meet the target, and the
     // first hit that starts the clearing.
     std::vector<engine::Ref<engine::GameObject>> seenObjects;
