@@ -7,7 +7,8 @@
 #include "engine/Register.h"
 #include "engine/Runtime.h"
 #include "engine/physics/CharacterMover.h"
-#include "engine/physics/PhysicsService.h"
+#include "engine/physics/PhysicsBodies.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -69,7 +70,7 @@ void CharacterController::Move(const glm::vec3& displacement) {
                      "': Move by a displacement that is not a number ignored");
         return;
     }
-    PhysicsService& physics = PhysicsService::Get();
+    PhysicsBodies& physics = PhysicsBodies::Current();
     // Other objects (and this one, placed by code) may have moved since the last step, and
     // the capsule's size may have changed (crouching).
     physics.Sync();
@@ -92,7 +93,7 @@ bool CharacterController::WouldOverlap(float newHeight, const glm::vec3& newCent
     if (mover) return mover->Overlaps(at, r, h);
     const float half = std::max(0.0f, h * 0.5f - r);
     const float skin = std::clamp(skinWidth, 1e-4f, r * 0.5f);
-    return PhysicsService::Get().world().CheckCapsule(
+    return PhysicsBodies::Current().world().CheckCapsule(
         at - glm::vec3(0, half, 0), at + glm::vec3(0, half, 0), r - skin, kAllLayers);
 }
 

@@ -1,7 +1,7 @@
 #include "engine/physics/Collider.h"
 
 #include "engine/Register.h"
-#include "engine/physics/PhysicsService.h"
+#include "engine/physics/PhysicsBodies.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
@@ -15,11 +15,11 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::OnEnable() {
-    PhysicsService::Get().Register(*this);
+    PhysicsBodies::Current().Register(*this);
 }
 
 void Collider::OnDisable() {
-    PhysicsService::Get().Unregister(*this);
+    PhysicsBodies::Current().Unregister(*this);
 }
 
 }  // namespace engine

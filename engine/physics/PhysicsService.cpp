@@ -64,6 +64,10 @@ PhysicsService& PhysicsService::Get() {
     return Runtime::Current().GetService<PhysicsService>();
 }
 
+PhysicsBodies& PhysicsBodies::Current() {
+    return PhysicsService::Get();
+}
+
 Collider* PhysicsService::ColliderOf(BodyId body) const {
     return static_cast<Collider*>(physicsWorld.User(body));
 }

@@ -7,6 +7,7 @@
 
 #include "engine/Object.h"
 #include "engine/Service.h"
+#include "engine/physics/PhysicsBodies.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ class Collider;
 // The running game's physics: keeps one body per enabled collider in step with its object,
 // steps the world in each fixed step, writes rigid bodies back to their transforms and then
 // delivers trigger and collision callbacks on the main thread.
-class PhysicsService : public Service {
+class PhysicsService final : public Service, public PhysicsBodies {
 public:
     // The running runtime's instance (created on first use).
     static PhysicsService& Get();
@@ -26,22 +27,22 @@ public:
     std::vector<BodyId> overlapScratch;      // reused by every sphere overlap
     std::vector<OverlapBody> overlapBodies;  // reused by unordered overlaps
 
-    PhysicsWorld& world() { return physicsWorld; }
+    PhysicsWorld& world() override { return physicsWorld; }
     Collider* ColliderOf(BodyId body) const;
     // Enabled colliders, in the order they entered the world.
     const std::vector<Collider*>& Colliders() const { return colliders; }
 
     // Brings bodies up to date with transforms and fields; only when a transform changed
     // unless forced. Queries call it first.
-    void Sync(bool force = false);
+    void Sync(bool force = false) override;
     // Brings one collider's body up to date (after its own fields changed).
-    void SyncOne(Collider& collider);
+    void SyncOne(Collider& collider) override;
     void IgnoreCollision(Collider& a, Collider& b, bool ignore);
 
     // Called by colliders and rigid bodies.
-    void Register(Collider& collider);
-    void Unregister(Collider& collider);
-    void Refresh(Collider& collider);
+    void Register(Collider& collider) override;
+    void Unregister(Collider& collider) override;
+    void Refresh(Collider& collider) override;
 
     ServiceOrder Order() const override { return ServiceOrder::Physics; }
     void OnFixedStep(float dt) override;

@@ -2,7 +2,8 @@
 
 #include "engine/Register.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/PhysicsService.h"
+#include "engine/physics/PhysicsBodies.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
@@ -19,12 +20,12 @@ Collider* Rigidbody::collider() const {
 glm::vec3 Rigidbody::velocity() const {
     const Collider* c = collider();
     if (!c || c->body() == kNoBody) return hasPendingVelocity ? pendingVelocity : glm::vec3(0.0f);
-    return PhysicsService::Get().world().Velocity(c->body());
+    return PhysicsBodies::Current().world().Velocity(c->body());
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& value) {
     Collider* c = collider();
-    PhysicsService& physics = PhysicsService::Get();
+    PhysicsBodies& physics = PhysicsBodies::Current();
     if (c && c->body() != kNoBody && physics.world().Kind(c->body()) == BodyKind::Dynamic) {
         physics.world().SetVelocity(c->body(), value);
         hasPendingVelocity = false;
@@ -37,13 +38,13 @@ void Rigidbody::SetVelocity(const glm::vec3& value) {
 glm::vec3 Rigidbody::angularVelocity() const {
     const Collider* c = collider();
     if (!c || c->body() == kNoBody) return glm::vec3(0.0f);
-    return PhysicsService::Get().world().AngularVelocity(c->body());
+    return PhysicsBodies::Current().world().AngularVelocity(c->body());
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& value) {
     const Collider* c = collider();
     if (c && c->body() != kNoBody)
-        PhysicsService::Get().world().SetAngularVelocity(c->body(), value);
+        PhysicsBodies::Current().world().SetAngularVelocity(c->body(), value);
 }
 
 void Rigidbody::AddImpulse(const glm::vec3& impulse) {
@@ -53,7 +54,8 @@ void Rigidbody::AddImpulse(const glm::vec3& impulse) {
 
 // A body added to an object with a collider turns that collider into a simulated one.
 void Rigidbody::OnEnable() {
-    if (Collider* c = collider(); c && c->isActiveAndEnabled()) PhysicsService::Get().Refresh(*c);
+    if (Collider* c = collider(); c && c->isActiveAndEnabled())
+        PhysicsBodies::Current().Refresh(*c);
 }
 
 }  // namespace engine
