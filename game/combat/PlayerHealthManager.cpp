@@ -26,13 +26,13 @@ void PlayerHealthManager::Awake() {
     playerAudio = GetComponent<engine::AudioSource>();
     currentPlayerHealth = startingHealth;
     startingH = startingHealth;
-    if (healthSlider) healthSlider->SetValue(currentPlayerHealth);
+    ShowHealth();
 }
 
 void PlayerHealthManager::PlayerTakeDamage(float amount) {
     damaged = true;
     currentPlayerHealth -= amount;
-    if (healthSlider) healthSlider->SetValue(currentPlayerHealth);
+    ShowHealth();
     PlayHurt(playerAudio.get(), deathAudio);
     if (currentPlayerHealth <= 0 && !isDead) Die();
 }
@@ -46,8 +46,17 @@ void PlayerHealthManager::Die() {
     PlayDeath(playerAudio.get(), deathAudio);
 }
 
+void PlayerHealthManager::ShowHealth() {
+    if (!healthSlider) return;
+    healthSlider->SetValue(currentPlayerHealth);
+    shownHealth = currentPlayerHealth;
+}
+
 void PlayerHealthManager::Update() {
     UpdateDamageFlash(damageImage.get(), damaged, flashColour, flashSpeed);
+    // The enemies restore the shared health through the static ResetHealth, which cannot reach
+    // the slider; without this the bar would stay empty over a full health.
+    if (currentPlayerHealth != shownHealth) ShowHealth();
     currentHealth = currentPlayerHealth;
 }
 

@@ -46,10 +46,12 @@ private:
     // Flashes the damage tint after a hit and fades it otherwise; mirrors the health.
     void Update() override;
     void Die();
+    void ShowHealth();
 
     engine::Ref<engine::AudioSource> playerAudio;
     bool isDead = false;
     bool damaged = false;
+    float shownHealth = 0.0f;  // what the slider was last given
 };
 
 }  // namespace Tarvel::Kestra::HealthAndDamage

@@ -102,6 +102,22 @@ TEST_F(PlayerHealth, DiesOnceBelowZeroAndTheSliderStaysInItsRange) {
     EXPECT_TRUE(manager->IsDead());
 }
 
+TEST_F(PlayerHealth, TheSliderShowsHealthTheEnemiesRestore) {
+    Load(true, false);
+    world.Step();
+    // A fall below zero and the restore in one frame, and one a frame apart.
+    Hit(150);
+    PlayerHealthManager::ResetHealth();
+    world.Step();
+    EXPECT_FLOAT_EQ(Slider()->value(), 100);
+    Hit(150);
+    world.Step();
+    EXPECT_FLOAT_EQ(Slider()->value(), 0);
+    PlayerHealthManager::ResetHealth();
+    world.Step();
+    EXPECT_FLOAT_EQ(Slider()->value(), 100);
+}
+
 TEST_F(PlayerHealth, WithoutDeathAudioHitsAndDeathAreSilent) {
     Load(false, false);
     Hit(60);
