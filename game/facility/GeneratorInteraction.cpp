@@ -26,11 +26,12 @@ void ReportMissing(const GeneratorInteraction& generator, const std::string& wha
 
 }  // namespace
 
+const GeneratorSlots* GeneratorSlots::OfScene() {
+    return GeneratorInteraction::Instance.get();
+}
+
 void GeneratorInteraction::Awake() {
-    if (!Instance) {
-        Instance = this;
-        Publish(*this, *this);
-    }
+    if (!Instance) Instance = this;
     gameObject().tag = "generator";
     outline = GetComponent<engine::Outline>();
     if (outline) outline->SetEnabled(false);

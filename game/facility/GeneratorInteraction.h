@@ -47,7 +47,7 @@ public:
     }
 
 private:
-    // Becomes Instance (and the published GeneratorSlots) unless a live generator already is,
+    // Becomes Instance (and so the scene's GeneratorSlots) unless a live generator already is,
     // tags its object "generator", switches its outline off and collects its slots.
     void Awake() override;
     // Starts the final cut-scene; called once, by the interaction that fills the last slot.
