@@ -153,43 +153,31 @@ struct GoldenCase {
     std::function<void(Renderer&)> draw;
 };
 
+// A frame of one scene, made when the frame is drawn, and no overlay.
+std::function<void(Renderer&)> SceneOnly(std::function<SceneDraw()> make) {
+    return [make](Renderer& r) {
+        r.BeginFrame({kWidth, kHeight});
+        r.DrawScene(make());
+        r.DrawOverlay({});
+    };
+}
+
 const std::vector<GoldenCase>& Cases() {
     static const std::vector<GoldenCase> cases{
-        {"room-medium",
-         [](Renderer& r) {
-             r.BeginFrame({kWidth, kHeight});
-             r.DrawScene(Room());
-             r.DrawOverlay({});
-         }},
-        {"room-high",
-         [](Renderer& r) {
+        {"room-medium", SceneOnly(Room)},
+        {"room-high", SceneOnly([] {
              SceneDraw scene = Room();
              scene.quality = {2048, 9, 8};
-             r.BeginFrame({kWidth, kHeight});
-             r.DrawScene(scene);
-             r.DrawOverlay({});
-         }},
-        {"room-spot-shadow",
-         [](Renderer& r) {
+             return scene;
+         })},
+        {"room-spot-shadow", SceneOnly([] {
              SceneDraw scene = Room();
              scene.pointLights[1].shadows = true;
              scene.pointLights[1].intensity = 4;
-             r.BeginFrame({kWidth, kHeight});
-             r.DrawScene(scene);
-             r.DrawOverlay({});
-         }},
-        {"textured-normal-mapped",
-         [](Renderer& r) {
-             r.BeginFrame({kWidth, kHeight});
-             r.DrawScene(TexturedCorner());
-             r.DrawOverlay({});
-         }},
-        {"textured-gltf-model",
-         [](Renderer& r) {
-             r.BeginFrame({kWidth, kHeight});
-             r.DrawScene(TexturedModel());
-             r.DrawOverlay({});
-         }},
+             return scene;
+         })},
+        {"textured-normal-mapped", SceneOnly(TexturedCorner)},
+        {"textured-gltf-model", SceneOnly(TexturedModel)},
         {"room-vertex-lit-final-look",
          [](Renderer& r) {
              // Light and fog at the vertices, the final look drawn by the scene's shaders.
