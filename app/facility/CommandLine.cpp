@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -52,6 +53,18 @@ float ParseSeconds(const std::string& flag, const std::string& text) {
     return value;
 }
 
+std::vector<std::string> SplitLevels(const std::string& flag, const std::string& text) {
+    std::vector<std::string> levels;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        levels.push_back(text.substr(at, comma - at));
+        at = comma + 1;
+    }
+    if (levels.size() < 2)
+        throw std::invalid_argument(flag + " takes two or more quality levels split by commas");
+    return levels;
+}
+
 }  // namespace
 
 const char* CommandLine::Usage() {
@@ -60,7 +73,7 @@ const char* CommandLine::Usage() {
            "                [--mute] [--fullscreen] [--seed N] [--quiet] [--check-content]\n"
            "                [--fps-report] [--quality low|medium|high] [--render-scale S|auto]\n"
            "                [--debug-ai] [--no-ads] [--ad-delay SECONDS] [--ad-fail]\n"
-           "                [--gles]\n";
+           "                [--gles] [--fps-ab LEVEL,LEVEL...]\n";
 }
 
 CommandLine CommandLine::Parse(const std::vector<std::string>& args,
@@ -105,6 +118,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args,
             line.quality = ParseQuality(arg, value());
         else if (arg == "--render-scale")
             line.renderScale = ParseScale(arg, value());
+        else if (arg == "--fps-ab")
+            line.fpsAb = SplitLevels(arg, value());
         else if (arg == "--quiet")
             line.quiet = true;
         else if (arg == "--debug-ai")

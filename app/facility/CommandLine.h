@@ -25,9 +25,12 @@ struct CommandLine {
     bool fpsReport = false;              // unpaced, one line of frame-time figures at the end
     std::optional<std::string> quality;  // "low", "medium", "high": this run only
     std::optional<float> renderScale;    // 0.5 to 1, or 0 (automatic): this run only
-    bool noAds = false;                  // no ad network at all: nothing shows
-    float adLoadDelay = 1.0f;            // seconds the local ad network takes to answer a load
-    bool adLoadFail = false;             // the local ad network fails every load instead
+    // Quality levels (QualitySettings::ParseLevel's specs) taking turns every 10 frames,
+    // unpaced, each one's frame times printed at the end.
+    std::vector<std::string> fpsAb;
+    bool noAds = false;        // no ad network at all: nothing shows
+    float adLoadDelay = 1.0f;  // seconds the local ad network takes to answer a load
+    bool adLoadFail = false;   // the local ad network fails every load instead
     bool help = false;
 
     // Throws std::invalid_argument with a one-line message for a bad command line.

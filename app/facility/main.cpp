@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "ContentCheck.h"
+#include "LevelAlternation.h"
 #include "ScriptedRun.h"
 #include "TypeCheck.h"
 #include "engine/Application.h"
@@ -212,6 +213,24 @@ int main(int argc, char** argv) {
     // Pictures and scripted runs want the same frames every run, however fast it draws.
     options.fixedFrameTime = line.screenshot || line.script;
     if (line.screenshot) options.screenshotPath = *line.screenshot;
+    std::unique_ptr<LevelAlternation> alternation;
+    if (!line.fpsAb.empty()) {
+        if (line.script) {
+            std::fprintf(stderr, "facility: --fps-ab and --script cannot run together\n");
+            return 2;
+        }
+        try {
+            alternation = std::make_unique<LevelAlternation>(line.fpsAb);
+        } catch (const std::invalid_argument& e) {
+            std::fprintf(stderr, "facility: --fps-ab: %s\n", e.what());
+            return 2;
+        }
+        options.fpsReport = true;
+        options.beforeFrame = [&alternation](engine::Runtime&, float) {
+            alternation->BeforeFrame();
+            return std::vector<std::filesystem::path>{};
+        };
+    }
     std::unique_ptr<ScriptedRun> script;
     if (line.script) {
         script = ScriptedRun::Load(*line.script);
@@ -225,5 +244,6 @@ int main(int argc, char** argv) {
         };
     }
     const int code = engine::RunWindowed(runtime, options);
+    if (alternation) std::fputs(alternation->Report().c_str(), stdout);
     return code != 0 ? code : (script && !script->Succeeded() ? 1 : 0);
 }

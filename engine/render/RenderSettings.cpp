@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/PlayerPrefs.h"
 
@@ -21,6 +22,7 @@ float RenderSettings::gamma = 1;
 bool QualitySettings::shadowsOn = true;
 std::optional<QualityPreset> QualitySettings::presetOverride;
 std::optional<float> QualitySettings::scaleOverride;
+std::optional<QualityLevel> QualitySettings::levelOverride;
 
 namespace {
 constexpr const char* kQualityKey = "quality";
@@ -38,6 +40,68 @@ const QualityLevel& QualitySettings::Level(QualityPreset preset) {
         {2048, 9, 8, true, true, 1024, 0},
     };
     return levels[static_cast<int>(preset)];
+}
+
+const QualityLevel& QualitySettings::level() {
+    return levelOverride ? *levelOverride : Level(preset());
+}
+
+namespace {
+
+// QualityLevel's fields by the names ParseLevel takes.
+struct QualityField {
+    const char* name;
+    int QualityLevel::*whole = nullptr;
+    bool QualityLevel::*flag = nullptr;
+    float QualityLevel::*number = nullptr;
+};
+const QualityField kQualityFields[] = {
+    {"shadowMap", &QualityLevel::shadowMapSize},
+    {"taps", &QualityLevel::shadowTaps},
+    {"lights", &QualityLevel::lightsPerObject},
+    {"final", nullptr, &QualityLevel::finalPass},
+    {"detail", nullptr, &QualityLevel::surfaceDetail},
+    {"spotShadowMap", &QualityLevel::spotShadowMapSize},
+    {"cell", nullptr, nullptr, &QualityLevel::vertexLightingCell},
+};
+
+}  // namespace
+
+std::optional<QualityLevel> QualitySettings::ParseLevel(std::string_view spec, std::string& error) {
+    const size_t colon = spec.find(':');
+    const auto preset = Parse(spec.substr(0, colon));
+    if (!preset) {
+        error = "\"" + std::string(spec) + "\" does not start with low, medium or high";
+        return std::nullopt;
+    }
+    QualityLevel level = Level(*preset);
+    for (size_t at = colon; at != std::string_view::npos;) {
+        const size_t next = spec.find(':', at + 1);
+        const std::string_view part = spec.substr(at + 1, next - at - 1);
+        at = next;
+        const size_t equals = part.find('=');
+        const QualityField* field = nullptr;
+        for (const QualityField& f : kQualityFields)
+            if (part.substr(0, equals) == f.name) field = &f;
+        float value = 0;
+        size_t used = 0;
+        if (field && equals != std::string_view::npos) try {
+                const std::string text(part.substr(equals + 1));
+                value = std::stof(text, &used);
+                if (used != text.size()) used = 0;
+            } catch (const std::exception&) {
+                used = 0;
+            }
+        if (!field || used == 0 || !std::isfinite(value)) {
+            error = "\"" + std::string(part) + "\" in \"" + std::string(spec) +
+                    "\" is not field=number for a quality field";
+            return std::nullopt;
+        }
+        if (field->whole) level.*field->whole = static_cast<int>(std::clamp(value, -1e6f, 1e6f));
+        if (field->flag) level.*field->flag = value != 0;
+        if (field->number) level.*field->number = value;
+    }
+    return level;
 }
 
 const char* QualitySettings::Name(QualityPreset preset) {

@@ -57,8 +57,15 @@ public:
 
     static QualityPreset preset();
     static void SetPreset(QualityPreset preset);
-    static const QualityLevel& level() { return Level(preset()); }
+    // The level drawn now: the preset's, or the one OverrideLevel set.
+    static const QualityLevel& level();
     static const QualityLevel& Level(QualityPreset preset);
+    // A level of no preset for this run (settings compared side by side); nullopt: the preset's.
+    static void OverrideLevel(std::optional<QualityLevel> level) { levelOverride = level; }
+    // A preset's name, then any of its fields changed as ":field=value" (shadowMap, taps,
+    // lights, final, detail, spotShadowMap, cell; 0 or 1 for a switch), e.g.
+    // "medium:lights=4:cell=0"; nullopt and `error` for anything else.
+    static std::optional<QualityLevel> ParseLevel(std::string_view spec, std::string& error);
     static float renderScale();
     static void SetRenderScale(float scale);
     static constexpr float kAutomatic = 0;
@@ -75,6 +82,7 @@ private:
     static bool shadowsOn;
     static std::optional<QualityPreset> presetOverride;
     static std::optional<float> scaleOverride;
+    static std::optional<QualityLevel> levelOverride;
 };
 
 }  // namespace engine

@@ -171,5 +171,29 @@ TEST_F(RenderComponentsTest, QualityPresetAndRenderScaleArePreferencesACommandLi
     PlayerPrefs::DeleteAll();
 }
 
+TEST(QualityLevelSpecTest, APresetWithFieldsChangedOrAClearError) {
+    std::string error;
+    const auto changed = QualitySettings::ParseLevel("medium:lights=4:final=0:cell=0.5", error);
+    ASSERT_TRUE(changed) << error;
+    EXPECT_EQ(changed->lightsPerObject, 4);
+    EXPECT_FALSE(changed->finalPass);
+    EXPECT_EQ(changed->vertexLightingCell, 0.5f);
+    EXPECT_EQ(changed->shadowMapSize, QualitySettings::Level(QualityPreset::Medium).shadowMapSize);
+    EXPECT_EQ(QualitySettings::ParseLevel("high", error)->shadowTaps, 9);
+
+    for (const char* bad : {"", "ultra", "medium:", "medium:lights", "medium:lights=",
+                            "medium:lights=4x", "medium:glow=1", "low:cell=nan", "low::taps=1"}) {
+        error.clear();
+        EXPECT_FALSE(QualitySettings::ParseLevel(bad, error)) << bad;
+        EXPECT_NE(error.find('"'), std::string::npos) << bad << ": " << error;
+    }
+
+    // An override stands in for the preset until cleared.
+    QualitySettings::OverrideLevel(changed);
+    EXPECT_EQ(QualitySettings::level().lightsPerObject, 4);
+    QualitySettings::OverrideLevel(std::nullopt);
+    EXPECT_EQ(&QualitySettings::level(), &QualitySettings::Level(QualitySettings::preset()));
+}
+
 }  // namespace
 }  // namespace engine
