@@ -180,6 +180,7 @@ bool Mesh::IsValid() const {
     if (!uv.empty() && uv.size() != vertices.size()) return false;
     if (!uv2.empty() && uv2.size() != vertices.size()) return false;
     if (!colors.empty() && colors.size() != vertices.size()) return false;
+    if (!occlusion.empty() && occlusion.size() != vertices.size()) return false;
     if (triangles.size() % 3 != 0) return false;
     for (const uint32_t index : triangles)
         if (index >= vertices.size()) return false;

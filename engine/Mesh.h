@@ -10,22 +10,46 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/TextureSampler.h"
+
 namespace engine {
 
 class Sprite;
 
+// One of a run's pictures: the picture, how it is sampled and which uv set it lies on.
+struct ModelTexture {
+    std::shared_ptr<Sprite> picture;
+    TextureSampler sampler;
+    bool secondUv = false;  // on Mesh::uv2, else on Mesh::uv
+
+    explicit operator bool() const { return picture != nullptr; }
+    Sprite* operator->() const { return picture.get(); }
+};
+
 // A run of a mesh's triangles with pictures of its own, from a model file's material. Where a
-// picture is missing the object's material gives it; shader and highlight always come from the
-// object's material, and so does the colour of a run without a base colour picture (a model's
-// base colours are its vertex colours, times that colour).
+// picture is missing the object's material gives it; the shader always comes from the object's
+// material, the highlight too unless the run has its own, and so does the colour of a run
+// without a base colour picture (a model's base colours are its vertex colours, times that
+// colour).
 struct SubMesh {
     uint32_t firstIndex = 0;  // into Mesh::triangles, a multiple of 3
     uint32_t indexCount = 0;
-    std::shared_ptr<Sprite> baseColorMap;
-    std::shared_ptr<Sprite> normalMap;     // as Material::normalMap
-    std::shared_ptr<Sprite> emissionMap;   // times `emission`
-    std::shared_ptr<Sprite> occlusionMap;  // on uv2 where the mesh has it, else uv; kept, not drawn
-    glm::vec3 emission{0.0f};              // black: the object's material's glow
+    ModelTexture baseColorMap;
+    ModelTexture normalMap;    // as Material::normalMap
+    float normalScale = 1;     // how far the map tilts the normals (its red and green scaled)
+    ModelTexture emissionMap;  // times `emission`
+    glm::vec3 emission{0.0f};  // black: the object's material's glow
+    // The ambient light that reaches the surface: 1 + occlusionStrength * (red - 1).
+    ModelTexture occlusionMap;
+    float occlusionStrength = 1;
+    // The model's own highlight (from its metallic and roughness), else the object's material's.
+    bool ownHighlight = false;
+    float specular = 0;
+    float shininess = 32;
+    // Metallic in blue, roughness in green, times `metallicRoughness`; replaces the highlight's
+    // strength and exponent per pixel where it is drawn.
+    ModelTexture metallicRoughnessMap;
+    glm::vec2 metallicRoughness{1.0f};
 };
 
 // Triangle geometry: one position, normal and texture coordinate per vertex (optionally a second
@@ -39,6 +63,9 @@ public:
     std::vector<glm::vec2> uv;
     std::vector<glm::vec2> uv2;     // empty, or one per vertex
     std::vector<glm::vec4> colors;  // empty (white), or one per vertex; times the material's
+    // Empty, or one per vertex: its run's occlusion at the vertex (1: open), for drawing lit at
+    // the vertices.
+    std::vector<float> occlusion;
     std::vector<uint32_t> triangles;
     // Empty: the whole mesh is one run drawn with its object's material. Else runs that cover
     // the triangles in order, each drawn on its own.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/TextureSampler.h"
 #include "engine/ui/TextAnchor.h"
 
 namespace engine {
@@ -43,6 +44,20 @@ struct MeshDraw {
     std::shared_ptr<const Bitmap> emissionMap;  // none: white
     float specular = 0;                         // highlight strength; 0: none
     float shininess = 32;
+    // A model's pictures beyond those: how far its normal map tilts, the ambient light that
+    // reaches it (red; 1 + strength * (red - 1)), and its metallic (blue) and roughness (green)
+    // times `metallicRoughness`, which replace specular and shininess per pixel (HighlightOf).
+    float normalScale = 1;
+    std::shared_ptr<const Bitmap> occlusionMap;
+    float occlusionStrength = 1;
+    std::shared_ptr<const Bitmap> specularMap;
+    glm::vec2 metallicRoughness{1.0f};
+    // How each picture is sampled, and which lie on the mesh's second uv set (bits below).
+    TextureSampler textureSampler, normalSampler, emissionSampler, occlusionSampler,
+        specularSampler;
+    uint8_t secondUv = 0;
+    static constexpr uint8_t kTextureUv2 = 1, kNormalUv2 = 2, kEmissionUv2 = 4, kOcclusionUv2 = 8,
+                             kSpecularUv2 = 16;
     glm::vec2 tiling{1.0f};  // picture repeats per uv unit, or per metre with worldUv
     bool worldUv = false;    // uv from the world position across the face's main axis
     bool castShadows = true;

@@ -50,7 +50,10 @@ T Blend(const std::vector<T>& values, const std::array<uint32_t, 4>& c, float s,
 }  // namespace
 
 std::optional<QuadGrid> SubdivideQuads(const Mesh& mesh, const glm::vec3& scale, float cell) {
-    if (cell <= 0 || !mesh.IsValid() || !mesh.subMeshes.empty()) return std::nullopt;
+    // One run over the whole mesh is drawn whole; several keep their index ranges.
+    const bool oneRun = mesh.subMeshes.size() == 1 && mesh.subMeshes[0].firstIndex == 0 &&
+                        mesh.subMeshes[0].indexCount == mesh.triangles.size();
+    if (cell <= 0 || !mesh.IsValid() || (!mesh.subMeshes.empty() && !oneRun)) return std::nullopt;
     QuadGrid grid;
     Mesh& out = grid.mesh;
     // A face for what follows: the quad's own, or one for loose triangles (zero normal).
@@ -63,13 +66,14 @@ std::optional<QuadGrid> SubdivideQuads(const Mesh& mesh, const glm::vec3& scale,
     };
     out.name = mesh.name;
     const bool hasUv = !mesh.uv.empty(), hasUv2 = !mesh.uv2.empty(),
-               hasColors = !mesh.colors.empty();
+               hasColors = !mesh.colors.empty(), hasOcclusion = !mesh.occlusion.empty();
     auto keep = [&](uint32_t v) {
         out.vertices.push_back(mesh.vertices[v]);
         out.normals.push_back(mesh.normals[v]);
         if (hasUv) out.uv.push_back(mesh.uv[v]);
         if (hasUv2) out.uv2.push_back(mesh.uv2[v]);
         if (hasColors) out.colors.push_back(mesh.colors[v]);
+        if (hasOcclusion) out.occlusion.push_back(mesh.occlusion[v]);
         return static_cast<uint32_t>(out.vertices.size() - 1);
     };
     bool cut = false;
@@ -96,6 +100,7 @@ std::optional<QuadGrid> SubdivideQuads(const Mesh& mesh, const glm::vec3& scale,
                     if (hasUv) out.uv.push_back(Blend(mesh.uv, c, s, u));
                     if (hasUv2) out.uv2.push_back(Blend(mesh.uv2, c, s, u));
                     if (hasColors) out.colors.push_back(Blend(mesh.colors, c, s, u));
+                    if (hasOcclusion) out.occlusion.push_back(Blend(mesh.occlusion, c, s, u));
                 }
             const auto row = static_cast<uint32_t>(ns + 1);
             for (int j = 0; j < nt; ++j)

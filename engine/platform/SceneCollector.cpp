@@ -43,16 +43,48 @@ MeshDraw SubMeshDraw(const MeshDraw& object, const SubMesh& run, SpriteBitmaps& 
     MeshDraw draw = object;
     draw.firstIndex = run.firstIndex;
     draw.indexCount = static_cast<int>(run.indexCount);
+    // A run over the whole mesh draws it whole, so it can be cut into cells like a plain one.
+    if (run.firstIndex == 0 && object.mesh && run.indexCount == object.mesh->triangles.size())
+        draw.indexCount = -1;
+    uint8_t secondUv = 0;
+    auto take = [&](const ModelTexture& map, std::shared_ptr<const Bitmap>& bitmap,
+                    TextureSampler& sampler, uint8_t bit) {
+        bitmap = bitmaps.For(map.picture);
+        sampler = map.sampler;
+        if (map.secondUv) secondUv |= bit;
+    };
     if (run.baseColorMap) {
-        draw.texture = bitmaps.For(run.baseColorMap);
+        take(run.baseColorMap, draw.texture, draw.textureSampler, MeshDraw::kTextureUv2);
         draw.color = glm::vec4(1, 1, 1, object.color.a);
     }
-    if (run.normalMap) draw.normalMap = bitmaps.For(run.normalMap);
+    if (run.normalMap) {
+        take(run.normalMap, draw.normalMap, draw.normalSampler, MeshDraw::kNormalUv2);
+        draw.normalScale = run.normalScale;
+    }
     if (run.emission != glm::vec3(0)) {
         draw.emission = run.emission;
-        draw.emissionMap = bitmaps.For(run.emissionMap);
+        draw.emissionMap = nullptr;
+        if (run.emissionMap)
+            take(run.emissionMap, draw.emissionMap, draw.emissionSampler, MeshDraw::kEmissionUv2);
     }
-    if (run.baseColorMap || run.normalMap || run.emissionMap) {
+    if (run.occlusionMap) {
+        take(run.occlusionMap, draw.occlusionMap, draw.occlusionSampler, MeshDraw::kOcclusionUv2);
+        draw.occlusionStrength = run.occlusionStrength;
+    }
+    // The object's material may still set the highlight of a model; without one the model's
+    // own metallic and roughness give it.
+    if (run.ownHighlight && object.specular <= 0) {
+        draw.specular = run.specular;
+        draw.shininess = run.shininess;
+        if (run.metallicRoughnessMap) {
+            take(run.metallicRoughnessMap, draw.specularMap, draw.specularSampler,
+                 MeshDraw::kSpecularUv2);
+            draw.metallicRoughness = run.metallicRoughness;
+        }
+    }
+    draw.secondUv = secondUv;
+    if (run.baseColorMap || run.normalMap || run.emissionMap || run.occlusionMap ||
+        run.metallicRoughnessMap) {
         draw.worldUv = false;
         draw.tiling = glm::vec2(1);
     }

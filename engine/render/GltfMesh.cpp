@@ -1,5 +1,6 @@
 #include "engine/render/GltfMesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "engine/ContentError.h"
 #include "engine/ContentJson.h"
 #include "engine/Picture.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 
@@ -110,6 +112,14 @@ Container ReadGlb(const std::string& bytes, const std::string& path) {
     return out;
 }
 
+// The extensions this reader understands; a file that requires any other is refused. Those a
+// file only uses are ignored where they are not read.
+constexpr const char* kExtensionsRead = "KHR_materials_emissive_strength";
+
+bool ReadsExtension(const std::string& name) {
+    return name == "KHR_materials_emissive_strength";
+}
+
 // One file being read: its document, its buffers and pictures once fetched, and where errors
 // point.
 class GltfFile {
@@ -133,8 +143,10 @@ public:
         if (doc.contains("extensionsRequired")) {
             if (!doc["extensionsRequired"].is_array())
                 Fail("extensionsRequired", "is not an array");
-            if (!doc["extensionsRequired"].empty())
-                Fail("extensionsRequired", doc["extensionsRequired"][0].dump() + " is not read");
+            for (const json& name : doc["extensionsRequired"])
+                if (!name.is_string() || !ReadsExtension(name.get<std::string>()))
+                    Fail("extensionsRequired",
+                         name.dump() + " is not read (this reader reads " + kExtensionsRead + ")");
         }
     }
 
@@ -162,6 +174,7 @@ public:
             run.part.indexCount = static_cast<uint32_t>(run.triangles.size());
             mesh.triangles.insert(mesh.triangles.end(), run.triangles.begin(), run.triangles.end());
         }
+        if (!mesh.occlusion.empty()) mesh.occlusion.resize(mesh.vertices.size(), 1.0f);
         const bool plain = runs.size() == 1 && !runs[0].look.Drawn();
         if (!plain)
             for (Run& run : runs) mesh.subMeshes.push_back(std::move(run.part));
@@ -465,12 +478,35 @@ private:
         onPath[index] = false;
     }
 
-    // What a primitive's material draws besides its colour: the images of its pictures (-1:
-    // none) and its glow. Primitives of one look share a draw.
+    // A texture a material names: its image (-1: none), its sampler and the file's uv set.
+    struct TextureRef {
+        long image = -1;
+        TextureSampler sampler;
+        uint64_t set = 0;
+        bool operator==(const TextureRef&) const = default;
+    };
+
+    // What a primitive's material draws besides its colour: its textures, their factors and
+    // its glow. Primitives of one look share a draw.
     struct Look {
-        long base = -1, normal = -1, emission = -1, occlusion = -1;
+        TextureRef base, normal, emission, occlusion, metallicRoughness;
+        float normalScale = 1;
+        float occlusionStrength = 1;
         glm::vec3 glow{0.0f};
-        bool Drawn() const { return base >= 0 || normal >= 0 || glow != glm::vec3(0); }
+        bool ownHighlight = false;  // the material says how metallic or rough it is
+        glm::vec2 metallicRoughnessFactors{1.0f};
+        // The file's uv set that becomes the mesh's first: the normal map's (its tangents are
+        // made from the first), else the base colour's, else the glow's.
+        uint64_t primarySet = 0;
+        bool Drawn() const {
+            return base.image >= 0 || normal.image >= 0 || occlusion.image >= 0 ||
+                   glow != glm::vec3(0) || ownHighlight;
+        }
+        bool UsesSet(uint64_t set) const {
+            for (const TextureRef* t : {&base, &normal, &emission, &occlusion, &metallicRoughness})
+                if (t->image >= 0 && t->set == set) return true;
+            return false;
+        }
         bool operator==(const Look&) const = default;
     };
     struct Run {
@@ -479,25 +515,91 @@ private:
         std::vector<uint32_t> triangles;
     };
 
-    // The image a texture reference shows, or -1 without the reference.
-    long ImageOf(const json& material, const char* name, const std::string& where, bool secondUv) {
-        if (!material.contains(name)) return -1;
+    static TextureSampler::Wrap WrapOf(uint64_t mode, const std::string& at, const GltfFile& file) {
+        switch (mode) {
+            case 10497:
+                return TextureSampler::Wrap::Repeat;
+            case 33071:
+                return TextureSampler::Wrap::Clamp;
+            case 33648:
+                return TextureSampler::Wrap::MirroredRepeat;
+            default:
+                file.Fail(at, std::to_string(mode) + " is not a wrap mode");
+        }
+    }
+
+    // A texture's sampler; without one, pictures repeat and are filtered as surfaces are.
+    TextureSampler SamplerOf(const json& texture, const std::string& textureAt) const {
+        TextureSampler out;
+        if (!texture.contains("sampler")) return out;
+        const size_t s =
+            Index(texture["sampler"], textureAt + ".sampler", Array("samplers").size());
+        const std::string at = "samplers[" + std::to_string(s) + "]";
+        const json& sampler = Array("samplers")[s];
+        if (!sampler.is_object()) Fail(at, "is not an object");
+        out.wrapS = WrapOf(Unsigned(sampler, "wrapS", 10497, at), at + ".wrapS", *this);
+        out.wrapT = WrapOf(Unsigned(sampler, "wrapT", 10497, at), at + ".wrapT", *this);
+        if (sampler.contains("magFilter")) {
+            const uint64_t mag = Unsigned(sampler, "magFilter", 0, at);
+            if (mag != 9728 && mag != 9729) Fail(at + ".magFilter", "is neither 9728 nor 9729");
+            out.mag =
+                mag == 9728 ? TextureSampler::Filter::Nearest : TextureSampler::Filter::Linear;
+        }
+        if (sampler.contains("minFilter")) {
+            using F = TextureSampler::Filter;
+            using M = TextureSampler::Mip;
+            struct Min {
+                uint64_t code;
+                F filter;
+                M mip;
+            };
+            static constexpr Min kMin[] = {
+                {9728, F::Nearest, M::None},    {9729, F::Linear, M::None},
+                {9984, F::Nearest, M::Nearest}, {9985, F::Linear, M::Nearest},
+                {9986, F::Nearest, M::Linear},  {9987, F::Linear, M::Linear}};
+            const uint64_t code = Unsigned(sampler, "minFilter", 0, at);
+            const Min* found = std::find_if(std::begin(kMin), std::end(kMin),
+                                            [&](const Min& m) { return m.code == code; });
+            if (found == std::end(kMin))
+                Fail(at + ".minFilter", std::to_string(code) + " is not a minification filter");
+            out.min = found->filter;
+            out.mip = found->mip;
+        }
+        return out;
+    }
+
+    // A number of an object, `fallback` without it; refused when it is not a finite number.
+    float Number(const json& object, const char* name, float fallback,
+                 const std::string& where) const {
+        if (!object.is_object() || !object.contains(name)) return fallback;
+        const json& v = object[name];
+        if (!v.is_number() || !std::isfinite(v.get<double>()))
+            Fail(where + "." + name, "is not a number");
+        return v.get<float>();
+    }
+
+    // The texture a material's reference names, or none without the reference.
+    TextureRef TextureOf(const json& material, const char* name, const std::string& where,
+                         const std::string& materialName) {
+        TextureRef ref;
+        if (!material.contains(name)) return ref;
         const std::string at = where + "." + name;
         const json& info = material[name];
         if (!info.is_object()) Fail(at, "is not an object");
-        const uint64_t uvSet = Unsigned(info, "texCoord", 0, at);
-        if (uvSet > (secondUv ? 1u : 0u))
-            Fail(at + ".texCoord", secondUv ? "is neither 0 nor 1"
-                                            : "is not 0 (only the first "
-                                              "uv set carries this picture)");
+        ref.set = Unsigned(info, "texCoord", 0, at);
+        if (ref.set > 1)
+            Fail(at + ".texCoord",
+                 std::to_string(ref.set) + " is not read, only uv sets 0 and 1" + materialName);
         const size_t t =
             Index(info.value("index", json()), at + ".index", Array("textures").size());
         const json& texture = Array("textures")[t];
         const std::string textureAt = "textures[" + std::to_string(t) + "]";
         if (!texture.is_object() || !texture.contains("source"))
             Fail(textureAt + ".source", "is missing");
-        return static_cast<long>(
+        ref.image = static_cast<long>(
             Index(texture["source"], textureAt + ".source", Array("images").size()));
+        ref.sampler = SamplerOf(texture, textureAt);
+        return ref;
     }
 
     Look LookOf(const json& primitive, const std::string& where) {
@@ -508,19 +610,47 @@ private:
         const json& material = Array("materials")[m];
         const std::string at = "materials[" + std::to_string(m) + "]";
         if (!material.is_object()) Fail(at, "is not an object");
+        const std::string name = material.value("name", json()).is_string()
+                                     ? " (material \"" + material["name"].get<std::string>() + "\")"
+                                     : "";
         const json pbr = material.value("pbrMetallicRoughness", json::object());
-        look.base = ImageOf(pbr, "baseColorTexture", at + ".pbrMetallicRoughness", false);
-        look.normal = ImageOf(material, "normalTexture", at, false);
-        look.emission = ImageOf(material, "emissiveTexture", at, false);
-        look.occlusion = ImageOf(material, "occlusionTexture", at, true);
+        const std::string pbrAt = at + ".pbrMetallicRoughness";
+        look.base = TextureOf(pbr, "baseColorTexture", pbrAt, name);
+        look.metallicRoughness = TextureOf(pbr, "metallicRoughnessTexture", pbrAt, name);
+        look.normal = TextureOf(material, "normalTexture", at, name);
+        look.emission = TextureOf(material, "emissiveTexture", at, name);
+        look.occlusion = TextureOf(material, "occlusionTexture", at, name);
+        if (look.normal.image >= 0)
+            look.normalScale = Number(material["normalTexture"], "scale", 1, at + ".normalTexture");
+        if (look.occlusion.image >= 0)
+            look.occlusionStrength = std::clamp(
+                Number(material["occlusionTexture"], "strength", 1, at + ".occlusionTexture"), 0.0f,
+                1.0f);
+        look.ownHighlight =
+            pbr.is_object() && (pbr.contains("metallicFactor") || pbr.contains("roughnessFactor") ||
+                                look.metallicRoughness.image >= 0);
+        look.metallicRoughnessFactors = {Number(pbr, "metallicFactor", 1, pbrAt),
+                                         Number(pbr, "roughnessFactor", 1, pbrAt)};
         CheckNumbers(material, "emissiveFactor", 3, at);
         if (material.contains("emissiveFactor")) {
             const auto f = material["emissiveFactor"].get<std::vector<float>>();
             look.glow = {f[0], f[1], f[2]};
         }
         // A glow picture without a factor glows at full strength.
-        if (look.emission >= 0 && look.glow == glm::vec3(0) && !material.contains("emissiveFactor"))
+        if (look.emission.image >= 0 && look.glow == glm::vec3(0) &&
+            !material.contains("emissiveFactor"))
             look.glow = glm::vec3(1);
+        const json extensions = material.value("extensions", json::object());
+        if (extensions.is_object() && extensions.contains("KHR_materials_emissive_strength"))
+            look.glow *=
+                std::max(Number(extensions["KHR_materials_emissive_strength"], "emissiveStrength",
+                                1, at + ".extensions.KHR_materials_emissive_strength"),
+                         0.0f);
+        for (const TextureRef* t : {&look.normal, &look.base, &look.emission})
+            if (t->image >= 0) {
+                look.primarySet = t->set;
+                break;
+            }
         return look;
     }
 
@@ -558,16 +688,34 @@ private:
         return pictures.emplace(index, std::move(sprite)).first->second;
     }
 
+    ModelTexture TextureFor(const TextureRef& ref, uint64_t primarySet) {
+        ModelTexture out;
+        out.picture = Picture(ref.image);
+        out.sampler = ref.sampler;
+        out.secondUv = ref.set != primarySet;
+        return out;
+    }
+
     Run& RunFor(const Look& look) {
         for (Run& run : runs)
             if (run.look == look) return run;
         Run& run = runs.emplace_back();
         run.look = look;
-        run.part.baseColorMap = Picture(look.base);
-        run.part.normalMap = Picture(look.normal);
-        run.part.emissionMap = Picture(look.emission);
-        run.part.occlusionMap = Picture(look.occlusion);
-        run.part.emission = look.glow;
+        SubMesh& part = run.part;
+        part.baseColorMap = TextureFor(look.base, look.primarySet);
+        part.normalMap = TextureFor(look.normal, look.primarySet);
+        part.normalScale = look.normalScale;
+        part.emissionMap = TextureFor(look.emission, look.primarySet);
+        part.emission = look.glow;
+        part.occlusionMap = TextureFor(look.occlusion, look.primarySet);
+        part.occlusionStrength = look.occlusionStrength;
+        part.ownHighlight = look.ownHighlight;
+        const Highlight highlight =
+            HighlightOf(look.metallicRoughnessFactors.x, look.metallicRoughnessFactors.y);
+        part.specular = highlight.specular;
+        part.shininess = highlight.shininess;
+        part.metallicRoughnessMap = TextureFor(look.metallicRoughness, look.primarySet);
+        part.metallicRoughness = look.metallicRoughnessFactors;
         return run;
     }
 
@@ -634,7 +782,15 @@ private:
             if (indices.size() > limits.maxIndices - indexTotal)
                 Fail(at, "has more triangles than a mesh may");
             indexTotal += indices.size();
-            std::vector<uint32_t>& triangles = RunFor(LookOf(primitive, at)).triangles;
+            const Look look = LookOf(primitive, at);
+            if (look.UsesSet(1) && uv1.empty())
+                Fail(at + ".attributes.TEXCOORD_1",
+                     "is missing, and its material draws a texture on uv set 1");
+            // The first uv set of the mesh is the one most of the material's textures lie on.
+            const std::vector<float>& first = look.primarySet == 1 ? uv1 : uv0;
+            const std::vector<float>& second = look.primarySet == 1 ? uv0 : uv1;
+            Run& run = RunFor(look);
+            std::vector<uint32_t>& triangles = run.triangles;
 
             const auto base = static_cast<uint32_t>(mesh.vertices.size());
             const glm::vec4 color = BaseColor(primitive, at);
@@ -650,10 +806,10 @@ private:
                     mesh.normals.push_back(glm::length(n) > 0 ? glm::normalize(n)
                                                               : glm::vec3(0, 1, 0));
                 }
-                mesh.uv.push_back(uv0.empty() ? glm::vec2(0)
-                                              : glm::vec2(uv0[i * 2], uv0[i * 2 + 1]));
-                mesh.uv2.push_back(uv1.empty() ? glm::vec2(0)
-                                               : glm::vec2(uv1[i * 2], uv1[i * 2 + 1]));
+                mesh.uv.push_back(first.empty() ? glm::vec2(0)
+                                                : glm::vec2(first[i * 2], first[i * 2 + 1]));
+                mesh.uv2.push_back(second.empty() ? glm::vec2(0)
+                                                  : glm::vec2(second[i * 2], second[i * 2 + 1]));
                 glm::vec4 c = color;
                 if (!colors.empty())
                     c *= glm::vec4(colors[i * 4], colors[i * 4 + 1], colors[i * 4 + 2],
@@ -661,12 +817,52 @@ private:
                 mesh.colors.push_back(c);
             }
             if (normals.empty()) missingNormals = true;
+            if (run.part.occlusionMap) BakeOcclusion(mesh, base, run.part);
             // (b - a) x (c - a) along the outward normal, as Mesh keeps them.
             for (size_t t = 0; t < indices.size(); t += 3) {
                 triangles.push_back(base + indices[t]);
                 triangles.push_back(base + indices[t + (flip ? 2 : 1)]);
                 triangles.push_back(base + indices[t + (flip ? 1 : 2)]);
             }
+        }
+    }
+
+    // The occlusion picture's value at each of the vertices from `first` on, for drawing lit
+    // at the vertices: bilinear, wrapped as its sampler says.
+    static void BakeOcclusion(Mesh& mesh, size_t first, const SubMesh& part) {
+        mesh.occlusion.resize(first, 1.0f);
+        const Sprite& picture = *part.occlusionMap.picture;
+        const int w = picture.width(), h = picture.height();
+        const std::vector<unsigned char>& pixels = picture.Pixels();
+        const TextureSampler& sampler = part.occlusionMap.sampler;
+        auto wrap = [](int i, int size, TextureSampler::Wrap mode) {
+            switch (mode) {
+                case TextureSampler::Wrap::Clamp:
+                    return std::clamp(i, 0, size - 1);
+                case TextureSampler::Wrap::MirroredRepeat: {
+                    const int period = ((i % (2 * size)) + 2 * size) % (2 * size);
+                    return period < size ? period : 2 * size - 1 - period;
+                }
+                default:
+                    return ((i % size) + size) % size;
+            }
+        };
+        auto red = [&](int x, int y) {
+            return pixels[(static_cast<size_t>(wrap(y, h, sampler.wrapT)) * w +
+                           wrap(x, w, sampler.wrapS)) *
+                          4] /
+                   255.0f;
+        };
+        for (size_t v = first; v < mesh.vertices.size(); ++v) {
+            const glm::vec2 uv = part.occlusionMap.secondUv ? mesh.uv2[v] : mesh.uv[v];
+            // Far coordinates lose nothing that matters by being brought near 0 first.
+            const float x = std::fmod(uv.x, 4096.0f) * w - 0.5f,
+                        y = std::fmod(uv.y, 4096.0f) * h - 0.5f;
+            const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+            const float fx = x - x0, fy = y - y0;
+            const float value = (red(x0, y0) * (1 - fx) + red(x0 + 1, y0) * fx) * (1 - fy) +
+                                (red(x0, y0 + 1) * (1 - fx) + red(x0 + 1, y0 + 1) * fx) * fy;
+            mesh.occlusion.push_back(1 + part.occlusionStrength * (value - 1));
         }
     }
 

@@ -14,9 +14,19 @@ namespace engine {
 // in base64 data URIs) or ".glb" (binary, its first buffer in the file). Every triangle
 // primitive of the default scene's node tree is moved by its nodes' transforms into one mesh;
 // each primitive's base colour factor (times its COLOR_0) becomes the vertices' colour. The
-// primitives whose materials have pictures (base colour, normal, emissive, occlusion) or a glow
-// become sub-meshes, one per such look, with the pictures decoded; a model without any is one
-// plain mesh. Sparse accessors are read. Samplers are not: pictures repeat and are mipmapped.
+// primitives whose materials have pictures (base colour, normal, emissive, occlusion,
+// metallic-roughness), a glow or a metallic/roughness of their own become sub-meshes, one per
+// such look, with the pictures decoded and their samplers (wrap and filters) kept; a model
+// without any is one plain mesh. Sparse accessors are read.
+//
+// Two uv sets: every texture's texCoord (0 or 1; others are refused) is kept. The mesh's first
+// uv set is the one its material's normal map (else base colour, else glow picture) lies on, the
+// other is Mesh::uv2; each texture says which one it uses. The occlusion picture is also baked
+// into Mesh::occlusion at the vertices. metallicFactor and roughnessFactor become the run's
+// highlight (HighlightOf); normalTexture.scale and occlusionTexture.strength are kept.
+// Extensions read: KHR_materials_emissive_strength. A file that requires any other is refused;
+// one that only uses others is read without them.
+//
 // glTF's right-handed space is mirrored along X into the runtime's left-handed one, so +Z stays
 // the front and +Y up.
 //

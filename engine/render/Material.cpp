@@ -1,5 +1,7 @@
 #include "engine/render/Material.h"
 
+#include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -32,6 +34,12 @@ bool Material::IsUnlit() const {
             Log::Warning("shader \"" + shader + "\" is unknown; drawing it as \"Standard\"");
     }
     return false;
+}
+
+Highlight HighlightOf(float metallic, float roughness) {
+    const float gloss = 1 - std::clamp(roughness, 0.0f, 1.0f);
+    const float metal = std::clamp(metallic, 0.0f, 1.0f);
+    return {gloss * gloss * (0.25f + 0.75f * metal), std::min(std::exp2(1 + 10 * gloss), 256.0f)};
 }
 
 }  // namespace engine

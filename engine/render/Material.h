@@ -46,4 +46,13 @@ public:
     bool IsUnlit() const;
 };
 
+// Our highlight for a model's metallic and roughness (0 to 1): smooth surfaces shine small and
+// bright, rough ones not at all (roughness 1, the format's default, draws none); metal shines
+// stronger. The lit shader maps a metallic-roughness picture's texels the same way.
+struct Highlight {
+    float specular = 0;
+    float shininess = 32;
+};
+Highlight HighlightOf(float metallic, float roughness);
+
 }  // namespace engine

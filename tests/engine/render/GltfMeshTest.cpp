@@ -14,6 +14,7 @@
 #include "engine/Assets.h"
 #include "engine/ContentError.h"
 #include "engine/render/GltfMesh.h"
+#include "engine/render/Material.h"
 
 namespace engine {
 namespace {
@@ -112,6 +113,31 @@ struct Fixture {
         json second = doc["meshes"][0]["primitives"][0];
         second["material"] = 1;
         doc["meshes"][0]["primitives"].push_back(second);
+        return *this;
+    }
+
+    // TEXCOORD_0 and TEXCOORD_1 on the triangle (accessors 3 and 4), the second set across the
+    // picture's two pixels: vertex 0 on the red one, vertices 1 and 2 on the blue one.
+    Fixture& TwoUvSets() {
+        const float uv0[] = {0, 0, 1, 0, 0, 1};
+        const float uv1[] = {0.25f, 0.5f, 0.75f, 0.5f, 0.75f, 0.5f};
+        bin.resize(152);
+        bin.insert(bin.end(), reinterpret_cast<const uint8_t*>(uv0),
+                   reinterpret_cast<const uint8_t*>(uv0) + sizeof uv0);
+        bin.insert(bin.end(), reinterpret_cast<const uint8_t*>(uv1),
+                   reinterpret_cast<const uint8_t*>(uv1) + sizeof uv1);
+        doc["buffers"][0]["byteLength"] = bin.size();
+        doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", 152}, {"byteLength", 48}});
+        doc["accessors"].push_back(
+            {{"bufferView", 3}, {"componentType", 5126}, {"count", 3}, {"type", "VEC2"}});
+        doc["accessors"].push_back({{"bufferView", 3},
+                                    {"byteOffset", 24},
+                                    {"componentType", 5126},
+                                    {"count", 3},
+                                    {"type", "VEC2"}});
+        json& attributes = doc["meshes"][0]["primitives"][0]["attributes"];
+        attributes["TEXCOORD_0"] = 3;
+        attributes["TEXCOORD_1"] = 4;
         return *this;
     }
 
@@ -300,12 +326,50 @@ TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
              f.doc["materials"][0]["normalTexture"] = {{"index", 3}};
          },
          "materials[0].normalTexture.index"},
-        {"base colour on the second uv set",
+        {"a third uv set",
+         [](Fixture& f) {
+             f.TwoUvSets();
+             f.doc["materials"][0]["name"] = "Panel";
+             f.doc["materials"][0]["occlusionTexture"] = {{"index", 0}, {"texCoord", 2}};
+         },
+         "materials[0].occlusionTexture.texCoord: 2 is not read, only uv sets 0 and 1 (material "
+         "\"Panel\")"},
+        {"second uv set the primitive lacks",
          [](Fixture& f) {
              f.doc["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0},
                                                                                   {"texCoord", 1}};
          },
-         "materials[0].pbrMetallicRoughness.baseColorTexture.texCoord"},
+         "meshes[0].primitives[0].attributes.TEXCOORD_1: is missing"},
+        {"sampler out of range",
+         [](Fixture& f) {
+             f.doc["textures"][0]["sampler"] = 0;
+             f.doc["materials"][0]["emissiveTexture"] = {{"index", 0}};
+         },
+         "textures[0].sampler: is not an index"},
+        {"wrap mode",
+         [](Fixture& f) {
+             f.doc["samplers"] = {{{"wrapT", 1234}}};
+             f.doc["textures"][0]["sampler"] = 0;
+             f.doc["materials"][0]["emissiveTexture"] = {{"index", 0}};
+         },
+         "samplers[0].wrapT: 1234 is not a wrap mode"},
+        {"minification filter",
+         [](Fixture& f) {
+             f.doc["samplers"] = {{{"minFilter", 9729}, {"magFilter", 9987}}};
+             f.doc["textures"][0]["sampler"] = 0;
+             f.doc["materials"][0]["emissiveTexture"] = {{"index", 0}};
+         },
+         "samplers[0].magFilter: is neither 9728 nor 9729"},
+        {"normal map scale",
+         [](Fixture& f) {
+             f.doc["materials"][0]["normalTexture"] = {{"index", 0}, {"scale", "much"}};
+         },
+         "materials[0].normalTexture.scale: is not a number"},
+        {"roughness",
+         [](Fixture& f) {
+             f.doc["materials"][0]["pbrMetallicRoughness"]["roughnessFactor"] = json::array();
+         },
+         "materials[0].pbrMetallicRoughness.roughnessFactor: is not a number"},
         {"picture over the budget",
          [](Fixture& f) {
              std::copy(std::begin(kHugePng), std::end(kHugePng), f.bin.begin() + 80);
@@ -326,7 +390,14 @@ TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
          "images[0]: has neither a uri nor a bufferView"},
         {"required extension",
          [](Fixture& f) { f.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"}; },
-         "extensionsRequired: \"KHR_draco_mesh_compression\" is not read"},
+         "extensionsRequired: \"KHR_draco_mesh_compression\" is not read (this reader reads "
+         "KHR_materials_emissive_strength)"},
+        {"required extension beside one that is read",
+         [](Fixture& f) {
+             f.doc["extensionsRequired"] = {"KHR_materials_emissive_strength",
+                                            "KHR_texture_transform"};
+         },
+         "extensionsRequired: \"KHR_texture_transform\" is not read"},
         {"stride inside an element", [](Fixture& f) { f.doc["bufferViews"][0]["byteStride"] = 4; },
          "bufferViews[0].byteStride"},
         {"wrong type", [](Fixture& f) { f.doc["accessors"][0]["type"] = "VEC2"; },
@@ -346,6 +417,144 @@ TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
             EXPECT_NE(what.find("meshes/T.gltf: "), std::string::npos) << c.name << ": " << what;
             EXPECT_NE(what.find(c.expected), std::string::npos) << c.name << ": " << what;
         }
+    }
+}
+
+// What a material asks of its textures and how it shines, read into the run: samplers,
+// uv sets, factors and the extensions read.
+TEST(GltfMesh, MaterialsKeepSamplersUvSetsAndFactors) {
+    using Wrap = TextureSampler::Wrap;
+    using Filter = TextureSampler::Filter;
+    using Mip = TextureSampler::Mip;
+    struct Case {
+        const char* name;
+        std::function<void(json& doc, json& material)> make;
+        std::function<void(const Mesh&, const SubMesh&)> check;
+    };
+    const std::vector<Case> cases{
+        {"no sampler: repeating, bilinear, nearest mip",
+         [](json&, json& m) {
+             m["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+         },
+         [](const Mesh&, const SubMesh& run) {
+             EXPECT_EQ(run.baseColorMap.sampler, TextureSampler{});
+             EXPECT_FALSE(run.ownHighlight);
+         }},
+        {"a sampler's wraps and filters",
+         [](json& doc, json& m) {
+             doc["samplers"] = {
+                 json::object(),
+                 {{"wrapS", 33071}, {"wrapT", 33648}, {"magFilter", 9728}, {"minFilter", 9986}}};
+             doc["textures"][0]["sampler"] = 1;
+             m["emissiveTexture"] = {{"index", 0}};
+         },
+         [](const Mesh&, const SubMesh& run) {
+             const TextureSampler& s = run.emissionMap.sampler;
+             EXPECT_EQ(s.wrapS, Wrap::Clamp);
+             EXPECT_EQ(s.wrapT, Wrap::MirroredRepeat);
+             EXPECT_EQ(s.mag, Filter::Nearest);
+             EXPECT_EQ(s.min, Filter::Nearest);
+             EXPECT_EQ(s.mip, Mip::Linear);
+         }},
+        {"filters without mip levels",
+         [](json& doc, json& m) {
+             doc["samplers"] = {{{"minFilter", 9729}}};
+             doc["textures"][0]["sampler"] = 0;
+             m["normalTexture"] = {{"index", 0}, {"scale", 0.5}};
+         },
+         [](const Mesh&, const SubMesh& run) {
+             EXPECT_EQ(run.normalMap.sampler.min, Filter::Linear);
+             EXPECT_EQ(run.normalMap.sampler.mip, Mip::None);
+             EXPECT_EQ(run.normalScale, 0.5f);
+         }},
+        {"occlusion on the second uv set",
+         [](json&, json& m) {
+             m["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+             m["occlusionTexture"] = {{"index", 0}, {"texCoord", 1}, {"strength", 0.5}};
+         },
+         [](const Mesh& mesh, const SubMesh& run) {
+             EXPECT_FALSE(run.baseColorMap.secondUv);
+             EXPECT_TRUE(run.occlusionMap.secondUv);
+             EXPECT_EQ(run.occlusionStrength, 0.5f);
+             ASSERT_EQ(mesh.uv2.size(), 3u);
+             EXPECT_EQ(mesh.uv[1], glm::vec2(1, 0));
+             EXPECT_EQ(mesh.uv2[1], glm::vec2(0.75f, 0.5f));
+             // Baked at the vertices: the red pixel lets all ambient light in, the blue one
+             // (no red) half of it at strength 0.5.
+             ASSERT_EQ(mesh.occlusion.size(), 3u);
+             EXPECT_NEAR(mesh.occlusion[0], 1.0f, 1e-6f);
+             EXPECT_NEAR(mesh.occlusion[1], 0.5f, 1e-6f);
+         }},
+        {"base colour on the second set becomes the first",
+         [](json&, json& m) {
+             m["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}, {"texCoord", 1}};
+             m["occlusionTexture"] = {{"index", 0}};
+         },
+         [](const Mesh& mesh, const SubMesh& run) {
+             EXPECT_FALSE(run.baseColorMap.secondUv);
+             EXPECT_TRUE(run.occlusionMap.secondUv);
+             EXPECT_EQ(mesh.uv[1], glm::vec2(0.75f, 0.5f));
+             EXPECT_EQ(mesh.uv2[1], glm::vec2(1, 0));
+             // At the picture's right edge: halfway from blue back into the red it repeats to.
+             EXPECT_NEAR(mesh.occlusion[1], 0.5f, 1e-6f);
+         }},
+        {"textures on both sets",
+         [](json&, json& m) {
+             m["normalTexture"] = {{"index", 0}};
+             m["emissiveTexture"] = {{"index", 0}, {"texCoord", 1}};
+             m["pbrMetallicRoughness"]["metallicRoughnessTexture"] = {{"index", 0},
+                                                                      {"texCoord", 1}};
+         },
+         [](const Mesh&, const SubMesh& run) {
+             EXPECT_FALSE(run.normalMap.secondUv);
+             EXPECT_TRUE(run.emissionMap.secondUv);
+             EXPECT_TRUE(run.metallicRoughnessMap.secondUv);
+             EXPECT_TRUE(run.ownHighlight);
+             EXPECT_EQ(run.metallicRoughness, glm::vec2(1));
+         }},
+        {"metallic and roughness make the highlight",
+         [](json&, json& m) {
+             m["pbrMetallicRoughness"]["metallicFactor"] = 1;
+             m["pbrMetallicRoughness"]["roughnessFactor"] = 0.2;
+         },
+         [](const Mesh&, const SubMesh& run) {
+             ASSERT_TRUE(run.ownHighlight);
+             const Highlight rough = HighlightOf(1, 0.9f), smooth = HighlightOf(1, 0.2f);
+             EXPECT_EQ(run.specular, smooth.specular);
+             EXPECT_EQ(run.shininess, smooth.shininess);
+             EXPECT_GT(smooth.specular, rough.specular);
+             EXPECT_GT(smooth.shininess, rough.shininess);
+             EXPECT_GT(HighlightOf(1, 0.2f).specular, HighlightOf(0, 0.2f).specular);
+             EXPECT_EQ(HighlightOf(0, 1).specular, 0);
+         }},
+        {"emissive strength, required and read",
+         [](json& doc, json& m) {
+             doc["extensionsRequired"] = {"KHR_materials_emissive_strength"};
+             doc["extensionsUsed"] = {"KHR_materials_emissive_strength"};
+             m["emissiveFactor"] = {1, 0.5, 0};
+             m["extensions"] = {{"KHR_materials_emissive_strength", {{"emissiveStrength", 4}}}};
+         },
+         [](const Mesh&, const SubMesh& run) { EXPECT_EQ(run.emission, glm::vec3(4, 2, 0)); }},
+        {"an extension only used is read without",
+         [](json& doc, json& m) {
+             doc["extensionsUsed"] = {"KHR_texture_transform"};
+             m["emissiveTexture"] = {
+                 {"index", 0}, {"extensions", {{"KHR_texture_transform", {{"scale", {2, 2}}}}}}};
+         },
+         [](const Mesh& mesh, const SubMesh& run) {
+             EXPECT_TRUE(run.emissionMap);
+             EXPECT_EQ(mesh.uv[1], glm::vec2(1, 0));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fixture;
+        fixture.TwoUvSets();
+        c.make(fixture.doc, fixture.doc["materials"][0]);
+        const Mesh mesh = fixture.Read();
+        ASSERT_TRUE(mesh.IsValid());
+        ASSERT_EQ(mesh.subMeshes.size(), 1u);
+        c.check(mesh, mesh.subMeshes[0]);
     }
 }
 
