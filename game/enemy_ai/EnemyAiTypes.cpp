@@ -3,6 +3,7 @@
 #include "game/enemy_ai/AIData.h"
 #include "game/enemy_ai/EnemyAI.h"
 #include "game/enemy_ai/EnemyDebugOverlay.h"
+#include "game/enemy_ai/EnemyEyes.h"
 #include "game/enemy_ai/EnemyRadar.h"
 #include "game/enemy_ai/KestraIdentifier.h"
 #include "game/enemy_ai/TimedDestroy.h"
@@ -13,6 +14,7 @@ void RegisterEnemyAiTypes() {
     Tarvel::Kestra::Enemy::AIData::StaticType();
     Tarvel::Kestra::Enemy::EnemyAI::StaticType();
     Tarvel::Kestra::Enemy::EnemyDebugOverlay::StaticType();
+    Tarvel::Kestra::Enemy::EnemyEyes::StaticType();
     Tarvel::Kestra::Enemy::EnemyRadar::StaticType();
     Tarvel::Kestra::Enemy::KestraIdentifier::StaticType();
     Tarvel::Kestra::Enemy::TimedDestroy::StaticType();

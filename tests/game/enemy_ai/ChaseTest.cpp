@@ -6,6 +6,7 @@
 #include "engine/Runtime.h"
 #include "engine/Transform.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/enemy_ai/EnemyRadar.h"
 
 using enemytest::AgentSpec;
@@ -27,9 +28,15 @@ AgentSpec Guard(const std::string& extra = "") {
 
 TEST(EnemyChase, SeesRunsStrikesWithinTheDelayAndGoesBlindWhenThePlayerDies) {
     EnemyLevel level;
-    ASSERT_TRUE(level.Load({0, 0, 10}, {Guard(R"("runSpeed": 4, "playerTakeDamageValue": 40)")}));
+    AgentSpec guard = Guard(R"("runSpeed": 4, "playerTakeDamageValue": 40)");
+    // Its eyes: the enemy's own mesh stands in for them.
+    guard.enemyComponents = R"({"type": "MeshFilter", "mesh": "Cube"}, {"type": "MeshRenderer"},
+                               {"type": "Tarvel.Kestra.Enemy.EnemyEyes"})";
+    ASSERT_TRUE(level.Load({0, 0, 10}, {guard}));
     auto* enemy = level.Enemy();
+    const auto* eyes = level.world.Find("Agent/Enemy")->GetComponent<engine::MeshRenderer>();
     level.world.Step(2);  // seen in the first frame, chased from the second
+    EXPECT_TRUE(eyes->enabled());
     EXPECT_TRUE(enemy->playerDetected);
     EXPECT_EQ(enemy->StateLabel(), "Chase");
     EXPECT_FLOAT_EQ(level.Agent()->speed, 4);
@@ -53,6 +60,7 @@ TEST(EnemyChase, SeesRunsStrikesWithinTheDelayAndGoesBlindWhenThePlayerDies) {
     EXPECT_FALSE(enemy->playerDetected);
     EXPECT_FALSE(level.world.Find("Agent/Enemy/EnemyRadar"));
     EXPECT_EQ(enemy->StateLabel(), "Blind");
+    EXPECT_FALSE(eyes->enabled());
 
     // Blind for 10 s with the player standing near, then back home with its sensor on.
     level.world.StepSeconds(9.9f);
@@ -62,6 +70,7 @@ TEST(EnemyChase, SeesRunsStrikesWithinTheDelayAndGoesBlindWhenThePlayerDies) {
     level.world.StepSeconds(0.2f);
     EXPECT_FALSE(enemy->IsRetreating());
     EXPECT_TRUE(enemy->Sensor()->activeSelf());
+    EXPECT_TRUE(eyes->enabled());
     EXPECT_LT(
         glm::distance(level.world.Find("Agent/Enemy")->transform().position(), glm::vec3(0, 0, 0)),
         1.5f);
