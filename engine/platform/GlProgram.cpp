@@ -73,7 +73,7 @@ void GlProgram::Use() const {
 }
 
 int GlProgram::Location(const char* uniform) {
-    auto it = locations.find(uniform);
+    auto it = locations.find(std::string_view(uniform));
     if (it != locations.end()) return it->second;
     const int location = glGetUniformLocation(id, uniform);
     locations.emplace(uniform, location);

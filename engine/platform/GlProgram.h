@@ -6,6 +6,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace engine {
@@ -39,8 +40,16 @@ public:
 private:
     int Location(const char* uniform);
 
+    // Looked up by the caller's text as it stands: a draw sets many uniforms and must not
+    // build a string for each.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
     unsigned id = 0;
-    std::unordered_map<std::string, int> locations;
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> locations;
 };
 
 }  // namespace engine

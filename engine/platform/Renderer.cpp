@@ -24,6 +24,9 @@ namespace engine {
 namespace {
 
 constexpr float kOutlineReferenceHeight = 720;
+// Depth is always cleared with the stencil (if the context has one): clearing depth alone
+// makes a software rasteriser keep the stencil bits of every pixel.
+constexpr GLbitfield kDepthClear = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
 constexpr int kMaxOutlineRadius = 16;
 
 // Draws the draw's run of the bound mesh's indices (all of them for a count below 0); returns
@@ -177,7 +180,7 @@ void Renderer::BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame) {
     finalInScene = finalPass.on && !offscreen;
     // The window itself is covered whole by the carried view.
     BindSceneTarget();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
 }
 
 void Renderer::BindSceneTarget() {
@@ -675,7 +678,7 @@ void Renderer::DrawScene(const SceneDraw& scene) {
     const glm::vec4& bg = scene.camera.background;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT | (scene.camera.clearColor ? GL_COLOR_BUFFER_BIT : 0));
+    glClear(kDepthClear | (scene.camera.clearColor ? GL_COLOR_BUFFER_BIT : 0));
     glDisable(GL_SCISSOR_TEST);
     DrawMeshes(scene, shadows);
     stats.drawCalls += lines->Draw(scene.lines, scene.camera.projection * scene.camera.view);
