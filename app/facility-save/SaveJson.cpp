@@ -10,14 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/items/ItemType.h"
+
 namespace {
 
 using Json = nlohmann::json;
-
-constexpr const char* kItemTypeNames[] = {
-    "Energy",           "SmallGear",      "BigGear",          "Belt",
-    "Motherboard",      "BranchPipe",     "AccessCardLevel1", "AccessCardLevel2",
-    "AccessCardLevel3", "FreeDoorAccess", "Generator"};
 
 // .NET's "G" format of the exact value with the given significant digits, rounding half away
 // from zero.
@@ -102,9 +99,9 @@ std::string Quote(std::string_view s) {
 }
 
 std::string TypeText(ItemType t) {
-    const auto v = static_cast<int32_t>(t);
-    if (v >= 1 && v <= 11) return Quote(kItemTypeNames[v - 1]);
-    return std::to_string(v);
+    for (const auto& [name, kind] : kItemTypeNames)
+        if (kind == t) return Quote(name);
+    return std::to_string(static_cast<int32_t>(t));
 }
 
 void Map(std::string& out, const char* name,
@@ -246,8 +243,8 @@ ItemType Kind(const Json& v, size_t index) {
     const std::string what = "InventoryItems[" + std::to_string(index) + "].ItemType";
     if (v.is_string()) {
         const auto& name = v.get_ref<const std::string&>();
-        for (int i = 0; i < 11; ++i)
-            if (name == kItemTypeNames[i]) return static_cast<ItemType>(i + 1);
+        for (const auto& [known, kind] : kItemTypeNames)
+            if (name == known) return kind;
         Bad(what + ": unknown ItemType \"" + name + "\"");
     }
     if (v.is_binary()) {

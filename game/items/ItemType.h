@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 // The kind of a collectable, and of what a lock asks for. Stored as a signed 32-bit value;
 // no kind has the value 0, so a zero-initialised value names none.
@@ -16,6 +17,21 @@ enum class ItemType : int32_t {
     AccessCardLevel3 = 9,
     FreeDoorAccess = 10,
     Generator = 11,
+};
+
+// Each kind's name, as content and the save inspector write it.
+inline constexpr std::pair<const char*, ItemType> kItemTypeNames[] = {
+    {"Energy", ItemType::Energy},
+    {"SmallGear", ItemType::SmallGear},
+    {"BigGear", ItemType::BigGear},
+    {"Belt", ItemType::Belt},
+    {"Motherboard", ItemType::Motherboard},
+    {"BranchPipe", ItemType::BranchPipe},
+    {"AccessCardLevel1", ItemType::AccessCardLevel1},
+    {"AccessCardLevel2", ItemType::AccessCardLevel2},
+    {"AccessCardLevel3", ItemType::AccessCardLevel3},
+    {"FreeDoorAccess", ItemType::FreeDoorAccess},
+    {"Generator", ItemType::Generator},
 };
 
 // The parts the generator's slots take, in kind order.
