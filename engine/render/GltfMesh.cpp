@@ -372,7 +372,9 @@ private:
         if (count > maxCount)
             Fail(at + ".count",
                  std::to_string(count) + " is over the limit of " + std::to_string(maxCount));
-        const bool normalized = accessor.value("normalized", false);
+        const json normalizedField = accessor.value("normalized", json(false));
+        if (!normalizedField.is_boolean()) Fail(at + ".normalized", "is not true or false");
+        const bool normalized = normalizedField.get<bool>();
         if (type != kFloat && type != kUnsignedInt && !normalized && components > 1)
             Fail(at, "integer vectors must be normalised");
         if (!accessor.contains("bufferView") && !accessor.contains("sparse"))

@@ -262,6 +262,8 @@ TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
          "primitives[0].indices: names a vertex"},
         {"normalised index", [](Fixture& f) { f.doc["accessors"][2]["normalized"] = true; },
          "primitives[0].indices: names a vertex"},
+        {"normalised not a boolean", [](Fixture& f) { f.doc["accessors"][0]["normalized"] = 1; },
+         "accessors[0].normalized: is not true or false"},
         {"node cycle", [](Fixture& f) { f.doc["nodes"][1]["children"] = {0}; },
          "nodes[0]: is its own ancestor"},
         {"node out of range", [](Fixture& f) { f.doc["nodes"][0]["children"] = {7}; },
