@@ -16,22 +16,53 @@ namespace engine {
 
 namespace {
 
-unsigned MakeTexture(const Bitmap& image, GpuCache::Wrap wrap) {
-    const bool repeat = wrap == GpuCache::Wrap::Repeat;
+GLint GlWrap(TextureSampler::Wrap wrap) {
+    switch (wrap) {
+        case TextureSampler::Wrap::Clamp:
+            return GL_CLAMP_TO_EDGE;
+        case TextureSampler::Wrap::MirroredRepeat:
+            return GL_MIRRORED_REPEAT;
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLint GlMinFilter(const TextureSampler& sampler) {
+    const bool linear = sampler.min == TextureSampler::Filter::Linear;
+    switch (sampler.mip) {
+        case TextureSampler::Mip::None:
+            return linear ? GL_LINEAR : GL_NEAREST;
+        case TextureSampler::Mip::Nearest:
+            return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+        default:
+            return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+}
+
+// A software rasteriser pays for each mip level it blends; surfaces seldom show the seam, so
+// they take the nearest level and the overlay (clamped) blends two.
+TextureSampler SamplerOf(GpuCache::Wrap wrap) {
+    TextureSampler sampler;
+    if (wrap == GpuCache::Wrap::Clamp) {
+        sampler.wrapS = sampler.wrapT = TextureSampler::Wrap::Clamp;
+        sampler.mip = TextureSampler::Mip::Linear;
+    }
+    return sampler;
+}
+
+unsigned MakeTexture(const Bitmap& image, const TextureSampler& sampler) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, image.rgba.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    // A software rasteriser pays for each mip level it blends; surfaces seldom show the seam.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    repeat ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const GLint edge = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, edge);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, edge);
+    if (sampler.mip != TextureSampler::Mip::None) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GlMinFilter(sampler));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    sampler.mag == TextureSampler::Filter::Nearest ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GlWrap(sampler.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GlWrap(sampler.wrapT));
     return texture;
 }
 
@@ -99,7 +130,7 @@ bool IsClosed(const Mesh& mesh) {
 }  // namespace
 
 GpuCache::GpuCache() {
-    white = MakeTexture(Bitmap::Filled(1, 1, 255, 255, 255, 255), Wrap::Clamp);
+    white = MakeTexture(Bitmap::Filled(1, 1, 255, 255, 255, 255), SamplerOf(Wrap::Clamp));
 }
 
 GpuCache::~GpuCache() {
@@ -124,10 +155,13 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
                      "\" is not drawable (indices or normals do not match its vertices)");
         return;
     }
-    // Interleaved position, normal, uv, tangent, colour.
+    // Interleaved position, normal, uv, tangent, colour, then the second uv set and the baked
+    // occlusion for the meshes that have them (the others stay 16 floats a vertex).
     const std::vector<glm::vec4> tangents = Tangents(mesh);
+    const bool uv2 = !mesh.uv2.empty(), occlusion = !mesh.occlusion.empty();
+    const int floats = 16 + (uv2 ? 2 : 0) + (occlusion ? 1 : 0);
     std::vector<float> data;
-    data.reserve(mesh.vertices.size() * 16);
+    data.reserve(mesh.vertices.size() * static_cast<size_t>(floats));
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
         const glm::vec2 uv = mesh.uv.empty() ? glm::vec2(0) : mesh.uv[i];
         const glm::vec3 &p = mesh.vertices[i], &n = mesh.normals[i];
@@ -135,6 +169,8 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
         const glm::vec4 c = mesh.colors.empty() ? glm::vec4(1) : mesh.colors[i];
         data.insert(data.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, t.x, t.y, t.z, t.w, c.r,
                                  c.g, c.b, c.a});
+        if (uv2) data.insert(data.end(), {mesh.uv2[i].x, mesh.uv2[i].y});
+        if (occlusion) data.push_back(mesh.occlusion[i]);
     }
     glGenVertexArrays(1, &entry.gpu.vao);
     glBindVertexArray(entry.gpu.vao);
@@ -146,25 +182,37 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.triangles.size() * sizeof(uint32_t)),
                  mesh.triangles.data(), GL_STATIC_DRAW);
-    constexpr GLsizei kStride = 16 * sizeof(float);
+    const GLsizei stride = floats * static_cast<GLsizei>(sizeof(float));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride,
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride,
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(6 * sizeof(float)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, kStride,
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(8 * sizeof(float)));
     glEnableVertexAttribArray(4);
-    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, kStride,
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(12 * sizeof(float)));
+    if (uv2) {
+        glEnableVertexAttribArray(5);
+        glVertexAttribPointer(5, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(16 * sizeof(float)));
+    }
+    if (occlusion) {
+        glEnableVertexAttribArray(6);
+        glVertexAttribPointer(6, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>((uv2 ? 18 : 16) * sizeof(float)));
+    }
     glBindVertexArray(0);
     entry.gpu.indexCount = static_cast<int>(mesh.triangles.size());
     entry.gpu.bounds = MeshBounds(mesh);
     entry.gpu.closed = IsClosed(mesh);
+    entry.gpu.uv2 = uv2;
+    entry.gpu.occlusion = occlusion;
 }
 
 const GpuCache::GpuMesh* GpuCache::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
@@ -180,15 +228,18 @@ const GpuCache::GpuMesh* GpuCache::MeshFor(const std::shared_ptr<const Mesh>& me
 }
 
 unsigned GpuCache::TextureFor(const std::shared_ptr<const Bitmap>& image, Wrap wrap) {
+    return TextureFor(image, SamplerOf(wrap));
+}
+
+unsigned GpuCache::TextureFor(const std::shared_ptr<const Bitmap>& image,
+                              const TextureSampler& sampler) {
     if (!image || image->empty()) return white;
-    const uintptr_t key =
-        reinterpret_cast<uintptr_t>(image.get()) | static_cast<uintptr_t>(wrap == Wrap::Repeat);
-    auto [it, added] = textures.try_emplace(key);
+    auto [it, added] = textures.try_emplace(TextureKey{image.get(), sampler.Key()});
     TextureEntry& entry = it->second;
     if (added || entry.source.expired()) {
         if (entry.texture) glDeleteTextures(1, &entry.texture);
         entry.source = image;
-        entry.texture = MakeTexture(*image, wrap);
+        entry.texture = MakeTexture(*image, sampler);
     }
     return entry.texture;
 }

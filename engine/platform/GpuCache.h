@@ -7,6 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "engine/TextureSampler.h"
 #include "engine/platform/DrawPlanning.h"
 #include "engine/platform/QuadGrid.h"
 
@@ -25,6 +26,8 @@ public:
         int indexCount = 0;
         Sphere bounds;        // in the mesh's space
         bool closed = false;  // every edge between two triangles: a solid, seen from outside only
+        bool uv2 = false;     // a second uv set at location 5
+        bool occlusion = false;  // the baked occlusion at location 6
         // A cut mesh's flat faces (see SubdivideQuads); none: draw it whole.
         std::shared_ptr<const std::vector<GridFace>> faces;
     };
@@ -45,6 +48,9 @@ public:
     // A texture name with mipmaps; the 1 x 1 white texture for no picture. Repeating textures
     // (surfaces) take the nearest mip level, a clamped one (the overlay) blends two.
     unsigned TextureFor(const std::shared_ptr<const Bitmap>& image, Wrap wrap = Wrap::Clamp);
+    // The same sampled as `sampler` says (Repeat is TextureSampler{}); one copy per picture and
+    // sampler, mipmapped only when the sampler uses mip levels.
+    unsigned TextureFor(const std::shared_ptr<const Bitmap>& image, const TextureSampler& sampler);
     unsigned WhiteTexture() const { return white; }
 
     // Frees the copies whose source no longer exists; call once per frame.
@@ -77,7 +83,18 @@ private:
     std::unordered_map<const Mesh*, MeshEntry> meshes;
     // Keyed by the source's address, its scale in millimetres and the cell.
     std::map<std::tuple<const Mesh*, int, int, int, float>, GridEntry> grids;
-    std::unordered_map<uintptr_t, TextureEntry> textures;  // the picture's address | repeat
+    struct TextureKey {
+        const Bitmap* image;
+        uint32_t sampler;
+        bool operator==(const TextureKey&) const = default;
+    };
+    struct TextureKeyHash {
+        size_t operator()(const TextureKey& key) const {
+            return std::hash<const void*>()(key.image) ^
+                   (size_t{key.sampler} * 0x9E3779B97F4A7C15u);
+        }
+    };
+    std::unordered_map<TextureKey, TextureEntry, TextureKeyHash> textures;
     unsigned white = 0;
     bool abandoned = false;
 };

@@ -6,8 +6,11 @@
 
 namespace engine {
 
-uint32_t LitVariant::Key() const {
-    return static_cast<uint32_t>(textured) | static_cast<uint32_t>(lit) << 1 |
+uint64_t LitVariant::Key() const {
+    const uint64_t models = static_cast<uint64_t>(occlusion) |
+                            static_cast<uint64_t>(specularMap) << 2 |
+                            static_cast<uint64_t>(secondUv) << 3;
+    return models << 27 | static_cast<uint32_t>(textured) | static_cast<uint32_t>(lit) << 1 |
            static_cast<uint32_t>(sun) << 2 | static_cast<uint32_t>(shadowTaps) << 3 |
            static_cast<uint32_t>(fog) << 7 | static_cast<uint32_t>(points) << 9 |
            static_cast<uint32_t>(spots) << 13 | static_cast<uint32_t>(normalMap) << 17 |
@@ -25,7 +28,8 @@ std::string LitVariant::Defines() const {
            line("POINTS", points) + line("SPOTS", spots) + line("NORMAL_MAP", normalMap) +
            line("WORLD_UV", worldUv) + line("EMISSIVE", emissive) + line("SPECULAR", specular) +
            line("SPOT_SHADOW", spotShadow) + line("FINAL_LOOK", finalLook) +
-           line("PER_VERTEX", perVertex);
+           line("PER_VERTEX", perVertex) + line("OCCLUSION", occlusion) +
+           line("SPECULAR_MAP", specularMap) + line("SECOND_UV", secondUv);
 }
 
 bool LitPrograms::Check(const LitVariant& variant, std::string& error) {

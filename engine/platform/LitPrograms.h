@@ -31,8 +31,14 @@ struct LitVariant {
     int finalLook = 0;
     // Light and fog at the vertices (no normal map or highlight); the shadows stay per pixel.
     bool perVertex = false;
+    // A model's ambient occlusion: 0 none, 1 baked at the vertices (with perVertex), 2 its
+    // picture per pixel.
+    int occlusion = 0;
+    bool specularMap = false;  // the highlight from a metallic-roughness picture per pixel
+    // The pictures read on the second uv set: MeshDraw::secondUv's bits.
+    int secondUv = 0;
 
-    uint32_t Key() const;
+    uint64_t Key() const;
     // The #define lines that select it.
     std::string Defines() const;
 };
@@ -48,7 +54,7 @@ public:
     size_t Compiled() const { return programs.size(); }
 
 private:
-    std::unordered_map<uint32_t, std::unique_ptr<GlProgram>> programs;
+    std::unordered_map<uint64_t, std::unique_ptr<GlProgram>> programs;
 };
 
 }  // namespace engine

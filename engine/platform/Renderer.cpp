@@ -120,6 +120,9 @@ bool Renderer::Init(std::string& error) {
     fullest.specular = true;
     fullest.emissive = 2;
     fullest.spotShadow = true;
+    fullest.occlusion = 2;
+    fullest.specularMap = true;
+    fullest.secondUv = 31;
     if (!litPrograms->Check(fullest, error)) return false;
     depthProgram = std::make_unique<GlProgram>("shadow", shaders::kDepthVertex,
                                                shaders::kDepthFragment, error);
@@ -354,6 +357,8 @@ void Renderer::SetViewUniforms(GlProgram& program, const SceneDraw& scene, const
     program.Set("uTexture", 0);
     program.Set("uNormalMap", 2);
     program.Set("uEmissionMap", 3);
+    program.Set("uOcclusionMap", 5);
+    program.Set("uSpecularMap", 6);
     if (scene.sun) {
         program.Set("uSunDirection", glm::normalize(scene.sun->direction));
         program.Set("uSunColor", scene.sun->color * scene.sun->intensity);
@@ -467,16 +472,28 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         variant.worldUv =
             draw.worldUv && (variant.textured || variant.normalMap || variant.emissive == 2);
         variant.finalLook = finalInScene ? FinalLookKind(finalPass.gamma) : 0;
+        // A model's occlusion picture and metallic-roughness picture only per pixel in detail.
+        const bool occluded = variant.lit && HasPicture(draw.occlusionMap);
+        variant.occlusion = occluded && detail ? 2 : 0;
+        variant.specularMap = variant.specular && HasPicture(draw.specularMap);
         const GpuCache::GpuMesh* gpu = planned.gpu;
         if (scene.quality.vertexLightingCell > 0) {
             variant.perVertex = true;
-            variant.normalMap = variant.specular = false;
+            variant.normalMap = variant.specular = variant.specularMap = false;
             // A long face needs vertices along it for the light to follow the lamps.
             if (draw.firstIndex == 0 && draw.indexCount < 0)
                 gpu = cache->SubdividedFor(draw.mesh, AxisScales(draw.model),
                                            scene.quality.vertexLightingCell);
             if (!gpu) return;
+            // Occlusion baked at the vertices costs no pixel anything.
+            variant.occlusion = occluded && gpu->occlusion ? 1 : 0;
         }
+        // Only the pictures drawn read the second uv set; without one it reads as zeros.
+        variant.secondUv = draw.secondUv & ((variant.textured ? MeshDraw::kTextureUv2 : 0) |
+                                            (variant.normalMap ? MeshDraw::kNormalUv2 : 0) |
+                                            (variant.emissive == 2 ? MeshDraw::kEmissionUv2 : 0) |
+                                            (variant.occlusion == 2 ? MeshDraw::kOcclusionUv2 : 0) |
+                                            (variant.specularMap ? MeshDraw::kSpecularUv2 : 0));
         std::vector<const PointLightDraw*> lights;
         if (variant.lit) {
             variant.sun = scene.sun.has_value();
@@ -501,22 +518,29 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         program->Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(draw.model)));
         program->Set("uColor", draw.color);
         program->Set("uTiling", draw.tiling);
-        if (variant.specular) {
+        if (variant.specularMap) {
+            program->Set("uMetallicRoughness", draw.metallicRoughness);
+        } else if (variant.specular) {
             program->Set("uSpecular", draw.specular);
             program->Set("uShininess", std::clamp(draw.shininess, 1.0f, 256.0f));
         }
         if (variant.emissive) program->Set("uEmission", draw.emission);
+        auto bind = [&](int unit, const std::shared_ptr<const Bitmap>& image,
+                        const TextureSampler& sampler) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, cache->TextureFor(image, sampler));
+        };
         if (variant.normalMap) {
-            glActiveTexture(GL_TEXTURE2);
-            glBindTexture(GL_TEXTURE_2D, cache->TextureFor(draw.normalMap, GpuCache::Wrap::Repeat));
+            program->Set("uNormalScale", draw.normalScale);
+            bind(2, draw.normalMap, draw.normalSampler);
         }
-        if (variant.emissive == 2) {
-            glActiveTexture(GL_TEXTURE3);
-            glBindTexture(GL_TEXTURE_2D,
-                          cache->TextureFor(draw.emissionMap, GpuCache::Wrap::Repeat));
+        if (variant.emissive == 2) bind(3, draw.emissionMap, draw.emissionSampler);
+        if (variant.occlusion == 2) {
+            program->Set("uOcclusionStrength", draw.occlusionStrength);
+            bind(5, draw.occlusionMap, draw.occlusionSampler);
         }
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, cache->TextureFor(draw.texture, GpuCache::Wrap::Repeat));
+        if (variant.specularMap) bind(6, draw.specularMap, draw.specularSampler);
+        bind(0, draw.texture, draw.textureSampler);
         // A mirrored scale turns the faces inside out.
         glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CCW : GL_CW);
         glBindVertexArray(gpu->vao);

@@ -14,7 +14,9 @@ std::string Prologue() {
 // SUN, SHADOW_TAPS (0, 1, 4 or 9), FOG_MODE (0 off, 1 linear, 2 exp, 3 exp squared), POINTS and
 // SPOTS (the lights that reach the object), NORMAL_MAP, WORLD_UV, EMISSIVE (0 none, 1 colour,
 // 2 colour times picture), SPECULAR, SPOT_SHADOW (the first spot light casts shadows),
-// PER_VERTEX (light and fog at the vertices, the shadows still per pixel) and FINAL_LOOK
+// PER_VERTEX (light and fog at the vertices, the shadows still per pixel), a model's OCCLUSION
+// (0 none, 1 baked at the vertices, 2 its picture), SPECULAR_MAP (metallic-roughness picture),
+// SECOND_UV (MeshDraw::secondUv: the pictures on the second uv set) and FINAL_LOOK
 // (kFinalLook comes before it: the view goes straight to the window, so the scene's shaders give
 // the final look). kLighting comes before both stages; LIGHT_STAGE says whether this one lights.
 
@@ -97,6 +99,13 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aTangent;  // xyz along +u, w: the side +v lies on
 layout(location = 4) in vec4 aColor;
+#if SECOND_UV != 0
+layout(location = 5) in vec2 aUv2;
+out vec2 vUv2;
+#endif
+#if OCCLUSION == 1
+layout(location = 6) in float aOcclusion;
+#endif
 uniform vec4 uColor;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
@@ -158,6 +167,9 @@ void main() {
 #else
     vUv = aUv * uTiling;
 #endif
+#if SECOND_UV != 0
+    vUv2 = aUv2;
+#endif
 #if NORMAL_MAP
 #if WORLD_UV
     vTangent = du;
@@ -176,7 +188,11 @@ void main() {
 #if PER_VERTEX
 #if LIT
     vec3 n = normalize(vNormal);
+#if OCCLUSION == 1
+    vDiffuse = uAmbient * aOcclusion;
+#else
     vDiffuse = uAmbient;
+#endif
 #if SUN
     vec3 sun = uSunColor * max(dot(n, -uSunDirection), 0.0);
 #if SHADOW_TAPS > 0
@@ -212,6 +228,35 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
 out vec4 fragColor;
+// The uv set each picture lies on.
+#if SECOND_UV != 0
+in vec2 vUv2;
+#endif
+#if (SECOND_UV & 1) != 0
+#define TEXTURE_UV vUv2
+#else
+#define TEXTURE_UV vUv
+#endif
+#if (SECOND_UV & 2) != 0
+#define NORMAL_UV vUv2
+#else
+#define NORMAL_UV vUv
+#endif
+#if (SECOND_UV & 4) != 0
+#define EMISSION_UV vUv2
+#else
+#define EMISSION_UV vUv
+#endif
+#if (SECOND_UV & 8) != 0
+#define OCCLUSION_UV vUv2
+#else
+#define OCCLUSION_UV vUv
+#endif
+#if (SECOND_UV & 16) != 0
+#define SPECULAR_UV vUv2
+#else
+#define SPECULAR_UV vUv
+#endif
 #if TEXTURED
 uniform sampler2D uTexture;
 #endif
@@ -219,6 +264,11 @@ uniform sampler2D uTexture;
 in vec3 vTangent;
 in vec3 vBitangent;
 uniform sampler2D uNormalMap;
+uniform float uNormalScale;
+#endif
+#if OCCLUSION == 2
+uniform sampler2D uOcclusionMap;
+uniform float uOcclusionStrength;
 #endif
 #if EMISSIVE > 0
 uniform vec3 uEmission;
@@ -226,7 +276,10 @@ uniform vec3 uEmission;
 #if EMISSIVE > 1
 uniform sampler2D uEmissionMap;
 #endif
-#if SPECULAR
+#if SPECULAR && SPECULAR_MAP
+uniform sampler2D uSpecularMap;
+uniform vec2 uMetallicRoughness;
+#elif SPECULAR
 uniform float uSpecular;
 uniform float uShininess;
 #endif
@@ -302,7 +355,7 @@ float SunVisibility(vec3 n) {
 
 void main() {
 #if TEXTURED
-    vec4 base = vColor * texture(uTexture, vUv);
+    vec4 base = vColor * texture(uTexture, TEXTURE_UV);
 #else
     vec4 base = vColor;
 #endif
@@ -324,15 +377,31 @@ void main() {
     color *= light;
 #elif LIT
 #if NORMAL_MAP
-    vec3 bump = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+    vec3 bump = texture(uNormalMap, NORMAL_UV).xyz * 2.0 - 1.0;
+    bump.xy *= uNormalScale;
     vec3 n = normalize(vTangent * bump.x + vBitangent * bump.y + vNormal * bump.z);
 #else
     vec3 n = normalize(vNormal);
 #endif
+#if OCCLUSION == 2
+    vec3 light = uAmbient *
+                 (1.0 + uOcclusionStrength * (texture(uOcclusionMap, OCCLUSION_UV).r - 1.0));
+#else
     vec3 light = uAmbient;
+#endif
 #if SPECULAR
     vec3 toEye = normalize(uCameraPosition - vWorld);
     vec3 shine = vec3(0.0);
+#if SPECULAR_MAP
+    // As HighlightOf: metallic in blue, roughness in green.
+    vec2 metalRough = uMetallicRoughness * texture(uSpecularMap, SPECULAR_UV).bg;
+    float gloss = 1.0 - metalRough.y;
+    float specular = gloss * gloss * (0.25 + 0.75 * metalRough.x);
+    float shininess = min(exp2(1.0 + 10.0 * gloss), 256.0);
+#else
+    float specular = uSpecular;
+    float shininess = uShininess;
+#endif
 #endif
 #if SUN
     float sun = max(dot(n, -uSunDirection), 0.0);
@@ -341,7 +410,7 @@ void main() {
 #endif
     light += uSunColor * sun;
 #if SPECULAR
-    shine += uSunColor * (pow(max(dot(n, normalize(toEye - uSunDirection)), 0.0), uShininess) *
+    shine += uSunColor * (pow(max(dot(n, normalize(toEye - uSunDirection)), 0.0), shininess) *
                           step(0.0001, sun));
 #endif
 #endif
@@ -351,7 +420,7 @@ void main() {
         float facing = max(dot(n, r.l), 0.0);
         light += uPointColor[i] * (facing * r.reach);
 #if SPECULAR
-        shine += uPointColor[i] * (pow(max(dot(n, normalize(toEye + r.l)), 0.0), uShininess) *
+        shine += uPointColor[i] * (pow(max(dot(n, normalize(toEye + r.l)), 0.0), shininess) *
                                    r.reach * step(0.0001, facing));
 #endif
     }
@@ -368,20 +437,20 @@ void main() {
         float facing = max(dot(n, r.l), 0.0);
         light += uSpotColor[i] * (facing * r.reach);
 #if SPECULAR
-        shine += uSpotColor[i] * (pow(max(dot(n, normalize(toEye + r.l)), 0.0), uShininess) *
+        shine += uSpotColor[i] * (pow(max(dot(n, normalize(toEye + r.l)), 0.0), shininess) *
                                   r.reach * step(0.0001, facing));
 #endif
     }
 #endif
     color *= light;
 #if SPECULAR
-    color += shine * uSpecular;
+    color += shine * specular;
 #endif
 #endif
 #if EMISSIVE == 1
     color += uEmission;
 #elif EMISSIVE == 2
-    color += uEmission * texture(uEmissionMap, vUv).rgb;
+    color += uEmission * texture(uEmissionMap, EMISSION_UV).rgb;
 #endif
 #if FOG_MODE > 0
 #if PER_VERTEX

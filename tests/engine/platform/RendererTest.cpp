@@ -1,6 +1,7 @@
 // Draws small scenes and overlays and checks the colours of known pixels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -182,6 +183,105 @@ TEST_F(RendererTest, LightAtTheVerticesFollowsALampAlongALongFloor) {
     EXPECT_NEAR(At(perVertex, lamp, 120).r, At(perPixel, lamp, 120).r, 24);
     // Only the face toward the camera (and none of the sides below it) is drawn.
     EXPECT_LE(gl.renderer->FrameStats().triangles, 24 * 6 * 2 + 2 * (24 + 6) * 2);
+}
+
+// A 4 x 2 quad facing the camera, its first uv set running 0 to 2 across it, its second 0 to 1.
+std::shared_ptr<const Mesh> WideQuad() {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->vertices = {{-2, -1, 0}, {2, -1, 0}, {2, 1, 0}, {-2, 1, 0}};
+    mesh->normals.assign(4, glm::vec3(0, 0, -1));
+    mesh->uv = {{0, 0.5f}, {2, 0.5f}, {2, 0.5f}, {0, 0.5f}};
+    mesh->uv2 = {{0, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0.5f}};
+    mesh->triangles = {0, 3, 2, 0, 2, 1};
+    mesh->MarkChanged();
+    return mesh;
+}
+
+// The screen column of a point `u` (first uv set) across WideQuad seen from FrontScene.
+int ColumnAt(float u) {
+    const float visibleWidth = 2 * 5 * std::tan(glm::radians(30.0f)) * kWidth / kHeight;
+    return static_cast<int>(std::lround(kWidth / 2.0f + (2 * u - 2) * kWidth / visibleWidth));
+}
+
+// A model's picture drawn as its sampler and uv set say: a red and a blue texel across u 0 to 2.
+TEST_F(RendererTest, ModelPicturesFollowTheirSamplersAndUvSets) {
+    using Wrap = TextureSampler::Wrap;
+    using Filter = TextureSampler::Filter;
+    const auto redBlue =
+        std::make_shared<const Bitmap>(2, 1, std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255});
+    const Rgb red{255, 0, 0}, blue{0, 0, 255}, mostlyRed{191, 0, 64};
+    struct Case {
+        const char* name;
+        Wrap wrap;
+        Filter mag;
+        bool secondUv;
+        std::vector<std::pair<float, Rgb>> expected;  // u of the first set, colour there
+    };
+    const std::vector<Case> cases{
+        {"repeat",
+         Wrap::Repeat,
+         Filter::Nearest,
+         false,
+         {{0.2f, red}, {0.8f, blue}, {1.2f, red}, {1.8f, blue}}},
+        {"clamp",
+         Wrap::Clamp,
+         Filter::Nearest,
+         false,
+         {{0.2f, red}, {0.8f, blue}, {1.2f, blue}, {1.8f, blue}}},
+        {"mirrored repeat",
+         Wrap::MirroredRepeat,
+         Filter::Nearest,
+         false,
+         {{0.2f, red}, {0.8f, blue}, {1.2f, blue}, {1.8f, red}}},
+        {"bilinear", Wrap::Repeat, Filter::Linear, false, {{0.375f, mostlyRed}}},
+        {"second uv set",
+         Wrap::Clamp,
+         Filter::Nearest,
+         true,
+         {{0.2f, red}, {0.8f, red}, {1.2f, blue}, {1.8f, blue}}},
+    };
+    for (const Case& c : cases) {
+        SceneDraw scene = FrontScene();
+        MeshDraw quad;
+        quad.mesh = WideQuad();
+        quad.shader = ShaderKind::Unlit;
+        quad.texture = redBlue;
+        quad.textureSampler.wrapS = c.wrap;
+        quad.textureSampler.mag = c.mag;
+        quad.secondUv = c.secondUv ? MeshDraw::kTextureUv2 : 0;
+        scene.meshes.push_back(quad);
+        const Bitmap image = Draw(scene);
+        for (const auto& [u, colour] : c.expected)
+            ExpectNear(At(image, ColumnAt(u), 120), colour, 3,
+                       std::string(c.name) + " at u " + std::to_string(u));
+    }
+}
+
+// A model's metallic-roughness picture shapes the highlight per pixel where surfaces shine
+// (the high preset): the smooth half shines, the rough half does not.
+TEST_F(RendererTest, AMetallicRoughnessPictureShinesOnlyWhereSmooth) {
+    SceneDraw scene = FrontScene();
+    scene.pointLights = {{{0, 0, -2}, {1, 1, 1}, 1, 10}};
+    MeshDraw quad;
+    quad.mesh = WideQuad();
+    quad.shader = ShaderKind::Standard;
+    quad.color = {0.3f, 0.3f, 0.3f, 1};
+    // Green is roughness: 0 on the left texel, 1 on the right; metal (blue) on both.
+    quad.specularMap = std::make_shared<const Bitmap>(
+        2, 1, std::vector<uint8_t>{0, 0, 255, 255, 0, 255, 255, 255});
+    quad.specularSampler.wrapS = TextureSampler::Wrap::Clamp;
+    quad.specularSampler.mag = TextureSampler::Filter::Nearest;
+    quad.specular = 1;  // the picture replaces it
+    quad.secondUv = MeshDraw::kSpecularUv2;
+    scene.meshes.push_back(quad);
+    const Bitmap shining = Draw(scene);
+    // Just left and right of the middle, mirror images in light and view.
+    const int left = At(shining, 156, 120).r, right = At(shining, 164, 120).r;
+    quad.specular = 0;
+    scene.meshes = {quad};
+    const int matte = At(Draw(scene), 164, 120).r;
+    EXPECT_GT(left, right + 60);
+    EXPECT_NEAR(right, matte, 2);
 }
 
 TEST_F(RendererTest, PresetsDrawTheSameSceneAlike) {
