@@ -466,7 +466,8 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         variant.fog = scene.fog.mode;
         const bool detail = variant.lit && scene.quality.surfaceDetail;
         variant.normalMap = detail && HasPicture(draw.normalMap);
-        variant.specular = detail && draw.specular > 0;
+        // A metallic-roughness picture may make smooth what its factor leaves rough.
+        variant.specular = detail && (draw.specular > 0 || HasPicture(draw.specularMap));
         const bool glows = draw.emission != glm::vec3(0);
         variant.emissive = !glows ? 0 : HasPicture(draw.emissionMap) ? 2 : 1;
         variant.worldUv =

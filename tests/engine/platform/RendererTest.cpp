@@ -271,13 +271,13 @@ TEST_F(RendererTest, AMetallicRoughnessPictureShinesOnlyWhereSmooth) {
         2, 1, std::vector<uint8_t>{0, 0, 255, 255, 0, 255, 255, 255});
     quad.specularSampler.wrapS = TextureSampler::Wrap::Clamp;
     quad.specularSampler.mag = TextureSampler::Filter::Nearest;
-    quad.specular = 1;  // the picture replaces it
+    quad.specular = 0;  // roughness 1 by its factor: the picture alone makes it smooth
     quad.secondUv = MeshDraw::kSpecularUv2;
     scene.meshes.push_back(quad);
     const Bitmap shining = Draw(scene);
     // Just left and right of the middle, mirror images in light and view.
     const int left = At(shining, 156, 120).r, right = At(shining, 164, 120).r;
-    quad.specular = 0;
+    quad.specularMap = nullptr;
     scene.meshes = {quad};
     const int matte = At(Draw(scene), 164, 120).r;
     EXPECT_GT(left, right + 60);
