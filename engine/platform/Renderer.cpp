@@ -168,9 +168,6 @@ void Renderer::BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame) {
     sceneSize = glm::max(glm::ivec2(glm::round(glm::vec2(size) * scale)), glm::ivec2(1));
     if (lost) return;
     cache->Collect();
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
     // Straight into the window unless the views are scaled up to it; the scene's shaders then
     // give the final look themselves (a pass over every pixel costs a software rasteriser more).
     offscreen = sceneSize != size;
@@ -181,9 +178,19 @@ void Renderer::BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame) {
     }
     if (!offscreen) sceneSize = size;
     finalInScene = finalPass.on && !offscreen;
-    // The window itself is covered whole by the carried view.
+    // The window itself is covered whole by the carried view. Every view clears its own depth,
+    // and a view over the whole target clears (or covers) the colour, so the black waits.
+    blackPending = true;
     BindSceneTarget();
-    glClear(GL_COLOR_BUFFER_BIT | kDepthClear);
+}
+
+void Renderer::ClearPendingBlack() {
+    if (!blackPending) return;
+    blackPending = false;
+    BindSceneTarget();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 void Renderer::BindSceneTarget() {
@@ -192,6 +199,7 @@ void Renderer::BindSceneTarget() {
 }
 
 void Renderer::ResolveScene() {
+    ClearPendingBlack();
     if (!offscreen) return;
     offscreen = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -696,14 +704,27 @@ void Renderer::DrawScene(const SceneDraw& scene) {
         DrawSunShadowMap(scene, shadows);
     if (scene.shadows && scene.quality.spotShadowMapSize > 0) DrawSpotShadowMap(scene, shadows);
 
+    const bool whole = x == 0 && y == 0 && w == sceneSize.x && h == sceneSize.y;
+    if (!whole) ClearPendingBlack();
     BindSceneTarget();
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
-    const glm::vec4& bg = scene.camera.background;
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    GLbitfield clear = kDepthClear;
+    // The background triangle gives every pixel no solid covers the background's colour.
+    const bool covered = finalInScene && scene.camera.clearColor;
+    if (!covered && (scene.camera.clearColor || blackPending)) {
+        const glm::vec4 bg = scene.camera.clearColor ? scene.camera.background : glm::vec4(0);
+        glClearColor(bg.r, bg.g, bg.b, 1);
+        clear |= GL_COLOR_BUFFER_BIT;
+    } else if (covered && whole && !epoxy_is_desktop_gl()) {
+        // A tiled GPU then need not load the last frame's colour.
+        const GLenum colour = offscreen ? GL_COLOR_ATTACHMENT0 : GL_COLOR;
+        glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &colour);
+    }
+    blackPending = false;
     glDepthMask(GL_TRUE);
-    glClear(kDepthClear | (scene.camera.clearColor ? GL_COLOR_BUFFER_BIT : 0));
+    glClear(clear);
     glDisable(GL_SCISSOR_TEST);
     DrawMeshes(scene, shadows);
     stats.drawCalls += lines->Draw(scene.lines, scene.camera.projection * scene.camera.view);

@@ -84,6 +84,8 @@ private:
     void DrawShadowMap(ShadowMap& map, const SceneDraw& scene, const glm::mat4& viewProjection);
     void DrawCasters(const std::vector<Caster>& casters, const glm::mat4& viewProjection);
     void BindSceneTarget();
+    // Clears the target black unless a view already cleared or covered all of it.
+    void ClearPendingBlack();
     void ResolveScene();
     void DrawMeshes(const SceneDraw& scene, const Shadows& shadows);
     void SetViewUniforms(GlProgram& program, const SceneDraw& scene, const Shadows& shadows);
@@ -120,6 +122,7 @@ private:
     glm::ivec2 sceneSize{0, 0};
     bool offscreen = false;     // the views go to sceneTarget, not yet carried to the window
     bool finalInScene = false;  // the scene's shaders give the final look
+    bool blackPending = false;  // the frame's black not yet cleared
     FinalPassDraw finalPass;
     Stats stats;
     bool lost = false;

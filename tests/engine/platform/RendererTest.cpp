@@ -376,6 +376,51 @@ TEST_F(RendererTest, FinalPassDarkensCornersAddsGrainAndLiftsGamma) {
     EXPECT_EQ(Draw(scene, {}, frame).rgba, grainy.rgba) << "the same time, the same grain";
 }
 
+TEST_F(RendererTest, EachFrameStartsBlackOrInTheBackgroundWhateverTheLastOneLeft) {
+    SceneDraw white = FrontScene();
+    white.camera.background = {1, 1, 1, 1};
+    const glm::vec4 grey{0.5f, 0.5f, 0.5f, 1};
+    struct Case {
+        const char* name;
+        bool view, clearColor, finalPass;
+        float viewWidth, scale;
+        Rgb left, right;  // at a quarter and three quarters across
+    };
+    const Case cases[] = {
+        {"no view", false, true, false, 1, 1, {0, 0, 0}, {0, 0, 0}},
+        {"a view that keeps the colour", true, false, false, 1, 1, {0, 0, 0}, {0, 0, 0}},
+        {"a view on the left half", true, true, false, 0.5f, 1, {128, 128, 128}, {0, 0, 0}},
+        {"the background drawn by the final look",
+         true,
+         true,
+         true,
+         1,
+         1,
+         {128, 128, 128},
+         {128, 128, 128}},
+        {"the final look, left half", true, true, true, 0.5f, 1, {128, 128, 128}, {0, 0, 0}},
+        {"scaled, no view", false, true, false, 1, 0.5f, {0, 0, 0}, {0, 0, 0}},
+        {"scaled, kept colour", true, false, true, 1, 0.5f, {0, 0, 0}, {0, 0, 0}},
+        {"scaled, left half", true, true, true, 0.5f, 0.5f, {128, 128, 128}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        FrameDraw frame;
+        frame.renderScale = c.scale;
+        frame.finalPass.on = c.finalPass;
+        Draw(white, {}, frame);
+        SceneDraw scene = FrontScene();
+        scene.camera.background = grey;
+        scene.camera.clearColor = c.clearColor;
+        scene.camera.viewport = {0, 0, c.viewWidth, 1};
+        gl.renderer->BeginFrame({kWidth, kHeight}, frame);
+        if (c.view) gl.renderer->DrawScene(scene);
+        gl.renderer->DrawOverlay({});
+        const Bitmap image = gl.renderer->ReadPixels();
+        ExpectNear(At(image, kWidth / 4, kHeight / 2), c.left, 1, c.name);
+        ExpectNear(At(image, kWidth * 3 / 4, kHeight / 2), c.right, 1, c.name);
+    }
+}
+
 TEST_F(RendererTest, ShadowsDarkenTheFloorUnderACubeOnlyWhenOn) {
     SceneDraw scene;
     // Looking straight down from 10 units up.
