@@ -30,25 +30,6 @@ struct Range {
 constexpr std::array<Range, 5> kRanges{
     {{0x20, 0x7E}, {0xA0, 0xFF}, {0x400, 0x4FF}, {0x2010, 0x2027}, {0x2116, 0x2116}}};
 
-// The centre of the first texel that, with its eight neighbours, is opaque white.
-std::optional<glm::vec2> FindSolidUv(const Bitmap& atlas) {
-    const auto solid = [&atlas](int x, int y) {
-        const uint8_t* p = atlas.Pixel(x, y);
-        return p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255;
-    };
-    for (int y = 1; y + 1 < atlas.height; ++y)
-        for (int x = 1; x + 1 < atlas.width; ++x) {
-            if (!solid(x, y)) continue;
-            bool all = true;
-            for (int dy = -1; dy <= 1 && all; ++dy)
-                for (int dx = -1; dx <= 1 && all; ++dx) all = solid(x + dx, y + dy);
-            if (all)
-                return glm::vec2((static_cast<float>(x) + 0.5f) / static_cast<float>(atlas.width),
-                                 (static_cast<float>(y) + 0.5f) / static_cast<float>(atlas.height));
-        }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::string& error) {
@@ -140,7 +121,6 @@ std::shared_ptr<const Font> Font::Load(const std::filesystem::path& file, std::s
         rgba[i * 4 + 3] = alpha[i];
     }
     font->atlas = std::make_shared<const Bitmap>(kAtlasWidth, height, std::move(rgba));
-    font->solidUv = FindSolidUv(*font->atlas);
     return font;
 }
 
@@ -154,7 +134,6 @@ std::shared_ptr<const Font> Font::Blocks() {
         font->ascent = kBakeSize * 0.8f;
         font->lineHeight = kBakeSize * 1.2f;
         font->atlas = std::make_shared<const Bitmap>(Bitmap::Filled(4, 4, 255, 255, 255, 255));
-        font->solidUv = FindSolidUv(*font->atlas);
         const Glyph box{1, 1, 3, 3, 2, -kBakeSize * 0.7f, kBakeSize * 0.5f, 0, kBakeSize * 0.6f};
         const Glyph space{1, 1, 1, 1, 0, 0, 0, 0, kBakeSize * 0.6f};
         for (const Range& range : kRanges)

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -34,10 +33,6 @@ public:
 
     const std::string& Name() const { return name; }
     const std::shared_ptr<const Bitmap>& Atlas() const { return atlas; }
-    // The atlas uv of a texel that is opaque white with its eight neighbours: a plain quad drawn
-    // from there looks as drawn from a white picture, so plain quads and text share one draw.
-    // None when the atlas has no such texel.
-    const std::optional<glm::vec2>& SolidUv() const { return solidUv; }
     bool HasGlyph(char32_t codePoint) const { return glyphs.count(codePoint) != 0; }
 
     // Distance between baselines at `size` pixels.
@@ -66,7 +61,6 @@ private:
 
     std::string name;
     std::shared_ptr<const Bitmap> atlas;
-    std::optional<glm::vec2> solidUv;
     std::unordered_map<char32_t, Glyph> glyphs;
     float bakeSize = 48;
     float ascent = 0;  // bake pixels above the baseline

@@ -81,7 +81,6 @@ std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas
     const auto fontUv = [&](const std::shared_ptr<const Font>& font, const glm::vec4& uv) {
         return paged && font == plainFont ? atlas->FontUv(uv) : uv;
     };
-    const std::optional<glm::vec2>& solid = plainFont->SolidUv();
     for (const OverlayDraw::Item& item : overlay.order) {
         Piece piece;
         if (item.kind == OverlayDraw::Item::Kind::Quad) {
@@ -89,11 +88,8 @@ std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas
             if (quad.color.a <= 0) continue;
             glm::vec4 uv = quad.uv;
             piece.texture = quad.texture;
-            if (!quad.texture && solid) {
-                piece.texture = fontPicture(plainFont);
-                uv = fontUv(plainFont, glm::vec4(solid->x, solid->y, solid->x, solid->y));
-            } else if (!quad.texture) {
-                uv = glm::vec4(0, 0, 1, 1);
+            if (!quad.texture) {
+                uv = glm::vec4(0);
             } else if (const auto onPage =
                            paged ? atlas->SpriteUv(quad.texture.get(), quad.uv) : std::nullopt) {
                 piece.texture = atlas->Page();

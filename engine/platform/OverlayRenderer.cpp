@@ -20,6 +20,9 @@ std::unique_ptr<OverlayRenderer> OverlayRenderer::Create(GpuCache& cache, std::s
     renderer->program = std::make_unique<GlProgram>("overlay", shaders::kOverlayVertex,
                                                     shaders::kOverlayFragment, error);
     if (!renderer->program->valid()) return nullptr;
+    renderer->plainProgram = std::make_unique<GlProgram>("overlay plain", shaders::kOverlayVertex,
+                                                         shaders::kOverlayPlainFragment, error);
+    if (!renderer->plainProgram->valid()) return nullptr;
     renderer->atlas = std::make_unique<UiAtlas>(Font::Default());
     glGenVertexArrays(1, &renderer->vao);
     glGenBuffers(1, &renderer->vbo);
@@ -57,9 +60,12 @@ int OverlayRenderer::Draw(const OverlayDraw& overlay, glm::ivec2 drawableSize) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program->Use();
-    program->Set("uScreen", glm::vec2(drawableSize));
+    for (GlProgram* each : {plainProgram.get(), program.get()}) {
+        each->Use();
+        each->Set("uScreen", glm::vec2(drawableSize));
+    }
     program->Set("uTexture", 0);
+    const GlProgram* used = program.get();
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -72,8 +78,12 @@ int OverlayRenderer::Draw(const OverlayDraw& overlay, glm::ivec2 drawableSize) {
     GLint first = 0;
     for (const OverlayBatch& batch : batches) {
         SetClip(batch.clip, drawableSize);
-        glBindTexture(GL_TEXTURE_2D,
-                      batch.texture ? cache.TextureFor(batch.texture) : cache.WhiteTexture());
+        const GlProgram* wanted = batch.texture ? program.get() : plainProgram.get();
+        if (wanted != used) {
+            wanted->Use();
+            used = wanted;
+        }
+        if (batch.texture) glBindTexture(GL_TEXTURE_2D, cache.TextureFor(batch.texture));
         const auto count = static_cast<GLsizei>(batch.vertices.size());
         glDrawArrays(GL_TRIANGLES, first, count);
         first += count;

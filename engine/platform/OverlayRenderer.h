@@ -15,8 +15,8 @@ class GpuCache;
 class UiAtlas;
 
 // Draws the 2D layer: coloured and textured quads and text, in as few draws as their pictures
-// and clips allow (BatchOverlay), small sprites and the default font from one atlas page, with
-// one upload of the frame's vertices.
+// and clips allow (BatchOverlay), small sprites and the default font from one atlas page, plain
+// quads without a picture, with one upload of the frame's vertices.
 class OverlayRenderer {
 public:
     // Nullptr and `error` when the program does not build.
@@ -33,7 +33,8 @@ private:
     void SetClip(const std::optional<ScreenRect>& clip, glm::ivec2 screen) const;
 
     GpuCache& cache;
-    std::unique_ptr<GlProgram> program;
+    std::unique_ptr<GlProgram> program;       // quads and text from a picture
+    std::unique_ptr<GlProgram> plainProgram;  // plain quads: no lookup
     std::unique_ptr<UiAtlas> atlas;
     unsigned vao = 0;
     unsigned vbo = 0;

@@ -618,4 +618,10 @@ uniform sampler2D uTexture;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
+const char* const kOverlayPlainFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 }  // namespace engine::shaders

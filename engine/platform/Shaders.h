@@ -23,5 +23,6 @@ extern const char* const kLineVertex;
 extern const char* const kLineFragment;
 extern const char* const kOverlayVertex;
 extern const char* const kOverlayFragment;
+extern const char* const kOverlayPlainFragment;  // plain quads: the vertex colour alone
 
 }  // namespace engine::shaders

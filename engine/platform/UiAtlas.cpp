@@ -70,7 +70,7 @@ void Blit(Bitmap& page, const Bitmap& picture, glm::ivec2 cell, int side) {
 UiAtlas::UiAtlas(std::shared_ptr<const Font> font) : font(std::move(font)) {
     const Bitmap& atlas = *this->font->Atlas();
     if (atlas.width != kPageWidth || !PowerOfTwo(atlas.height) || atlas.height < kBlock ||
-        !LastRowBlank(atlas) || !this->font->SolidUv())
+        !LastRowBlank(atlas))
         return;
     fontHeight = atlas.height;
     Rebuild({});

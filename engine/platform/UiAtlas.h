@@ -15,7 +15,7 @@ namespace engine {
 class Font;
 
 // One picture for the 2D layer: a font's atlas in the top half and small sprites (sides powers
-// of two, the longer 8 to 128) in the bottom half, so text, plain quads and icons share one draw.
+// of two, the longer 8 to 128) in the bottom half, so text and icons share one draw.
 // The font keeps its texels and only its v halves, so text samples exactly as from its own atlas;
 // each sprite sits in a cell twice its size, aligned to half its size and padded with its
 // edge texels, so it samples as from its own picture down to a few pixels, within a step of
@@ -26,8 +26,8 @@ public:
     // Below this the edge padding (half the longer side) is too thin to keep the neighbours out.
     static constexpr int kMinSpriteSide = 8;
 
-    // No page when the font's atlas is not 1024 wide, its last row has ink (the sprites below
-    // would show at its edge) or it has no solid texel.
+    // No page when the font's atlas is not 1024 wide or its last row has ink (the sprites below
+    // would show at its edge).
     explicit UiAtlas(std::shared_ptr<const Font> font);
 
     // Makes the page hold the picture of each quad that may go in and fits, keeping those it

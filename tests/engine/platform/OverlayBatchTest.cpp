@@ -66,16 +66,18 @@ std::vector<std::vector<float>> Lefts(const std::vector<OverlayBatch>& batches) 
 }
 
 TEST(OverlayBatches, ItemsShareADrawOfTheirPictureUnlessSomethingBetweenOverlapsThem) {
-    ASSERT_TRUE(Font::Default()->SolidUv()) << "the default font has solid ink";
     struct Case {
         const char* name;
         std::vector<QuadDraw> quads;
         std::vector<std::vector<float>> expected;  // each draw's items by their left edge
     };
     const std::vector<Case> cases{
-        {"plain quads share the font's picture, overlapping or not",
+        {"plain quads share a draw of no picture, overlapping or not",
          {Quad({0, 0, 50, 50}), Quad({10, 10, 50, 50}), Quad({200, 0, 5, 5})},
          {{0, 10, 200}}},
+        {"a panel beside a picture over a panel joins the panels' draw",
+         {Quad({0, 0, 50, 50}), Quad({5, 5, 10, 10}, kPictureA), Quad({200, 0, 5, 5})},
+         {{0, 200}, {5}}},
         {"a picture joins its earlier draw past what it does not touch",
          {Quad({0, 0, 10, 10}, kPictureA), Quad({20, 0, 10, 10}), Quad({40, 0, 10, 10}, kPictureA)},
          {{0, 40}, {20}}},
