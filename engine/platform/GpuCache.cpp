@@ -210,9 +210,25 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
     glBindVertexArray(0);
     entry.gpu.indexCount = static_cast<int>(mesh.triangles.size());
     entry.gpu.bounds = MeshBounds(mesh);
+    entry.gpu.box = {mesh.BoundsMin(), mesh.BoundsMax()};
     entry.gpu.closed = IsClosed(mesh);
     entry.gpu.uv2 = uv2;
     entry.gpu.occlusion = occlusion;
+    auto solid = [&](uint32_t first, uint32_t count) {
+        if (const std::optional<Box> box = SolidBoxOf(mesh, first, count))
+            entry.gpu.solids.push_back({first, count, *box});
+    };
+    if (mesh.subMeshes.empty()) solid(0, static_cast<uint32_t>(mesh.triangles.size()));
+    for (const SubMesh& run : mesh.subMeshes) solid(run.firstIndex, run.indexCount);
+}
+
+const Box* GpuCache::GpuMesh::SolidBox(uint32_t firstIndex, int count) const {
+    const auto total = static_cast<uint32_t>(std::max(indexCount, 0));
+    const uint32_t drawn =
+        count < 0 ? total - std::min(firstIndex, total) : static_cast<uint32_t>(count);
+    for (const SolidRun& run : solids)
+        if (run.firstIndex == firstIndex && run.indexCount == drawn) return &run.box;
+    return nullptr;
 }
 
 const GpuCache::GpuMesh* GpuCache::MeshFor(const std::shared_ptr<const Mesh>& mesh) {

@@ -9,6 +9,7 @@
 
 #include "engine/TextureSampler.h"
 #include "engine/platform/DrawPlanning.h"
+#include "engine/platform/OcclusionBuffer.h"
 #include "engine/platform/QuadGrid.h"
 
 namespace engine {
@@ -25,11 +26,23 @@ public:
         unsigned buffers[2] = {0, 0};
         int indexCount = 0;
         Sphere bounds;        // in the mesh's space
+        Box box;              // around every vertex, in the mesh's space
         bool closed = false;  // every edge between two triangles: a solid, seen from outside only
         bool uv2 = false;     // a second uv set at location 5
         bool occlusion = false;  // the baked occlusion at location 6
         // A cut mesh's flat faces (see SubdivideQuads); none: draw it whole.
         std::shared_ptr<const std::vector<GridFace>> faces;
+        // The runs (the whole mesh, or each of its sub-meshes) that are solid boxes.
+        struct SolidRun {
+            uint32_t firstIndex = 0;
+            uint32_t indexCount = 0;
+            Box box;
+        };
+        std::vector<SolidRun> solids;
+
+        // The box a draw of `count` indices from `firstIndex` (all from there for a count below
+        // 0) fills, if it is one of the solid runs; else nullptr.
+        const Box* SolidBox(uint32_t firstIndex, int count) const;
     };
 
     GpuCache();

@@ -460,6 +460,17 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         const float distance = glm::distance(bounds.center, camera.position) - bounds.radius;
         (draw.color.a < 1 ? blended : opaque).push_back({&draw, gpu, bounds, distance});
     }
+    // What solid boxes (walls, floors, doors) hide is not sent at all.
+    occlusion.Begin(camera.view, camera.projection);
+    for (const Planned& planned : opaque)
+        if (const Box* solid =
+                planned.gpu->SolidBox(planned.draw->firstIndex, planned.draw->indexCount))
+            occlusion.AddBox(*solid, planned.draw->model);
+    auto hidden = [&](const Planned& planned) {
+        return occlusion.Hides(planned.gpu->box, planned.draw->model);
+    };
+    std::erase_if(opaque, hidden);
+    std::erase_if(blended, hidden);
     std::stable_sort(opaque.begin(), opaque.end(),
                      [](const Planned& a, const Planned& b) { return a.distance < b.distance; });
     std::stable_sort(blended.begin(), blended.end(),

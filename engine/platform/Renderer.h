@@ -8,6 +8,7 @@
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/DrawList.h"
 #include "engine/platform/GpuCache.h"
+#include "engine/platform/OcclusionBuffer.h"
 
 namespace engine {
 
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<GlProgram> backgroundProgram;
     std::unique_ptr<SceneTarget> sceneTarget;
 
+    OcclusionBuffer occlusion;  // the view's, remade for each
     std::unique_ptr<ShadowMap> sunShadowMap;
     std::unique_ptr<ShadowMap> spotShadowMap;
     unsigned outlineFramebuffers[2] = {0, 0};

@@ -158,6 +158,22 @@ TEST_F(RendererTest, SpotLightLightsOnlyInsideItsCone) {
     }
 }
 
+TEST_F(RendererTest, WhatASolidWallHidesIsNotSent) {
+    SceneDraw scene = FrontScene();
+    MeshDraw wall = Cube({0, 0, 0}, {0.5f, 0.5f, 0.5f, 1});
+    wall.model = glm::scale(wall.model, {3, 2, 0.2f});
+    scene.meshes = {wall, Cube({0, 0, 3}, {1, 0, 0, 1}), Cube({4, 0, 3}, {0, 1, 0, 1})};
+    const Bitmap image = Draw(scene);
+    EXPECT_EQ(gl.renderer->FrameStats().drawCalls, 2) << "the wall and the cube beside it";
+    ExpectNear(At(image, 160, 120), {128, 128, 128}, 2, "the wall");
+    EXPECT_GT(At(image, 266, 120).g, 200) << "the cube beside it";
+    // A see-through wall hides nothing.
+    scene.meshes[0].color.a = 0.5f;
+    const Bitmap through = Draw(scene);
+    EXPECT_EQ(gl.renderer->FrameStats().drawCalls, 3);
+    EXPECT_GT(At(through, 160, 120).r, 100) << "the cube behind the wall";
+}
+
 TEST_F(RendererTest, LightAtTheVerticesFollowsALampAlongALongFloor) {
     // A floor 24 long seen from above, a short-reaching lamp over one end: its eight corners
     // are all out of the lamp's reach, so only cells bring its light.
