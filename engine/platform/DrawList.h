@@ -150,6 +150,9 @@ struct FinalPassDraw {
     float grain = 0;     // amplitude of the noise, in colour units
     float gamma = 1;     // output about colour ^ (1 / gamma), for gamma 0.5 to 2
     float time = 0;      // seconds; moves the grain
+    // Grain, and the gamma per pixel; else the vignette alone per pixel, the gamma given to the
+    // light (at the vertices when they are lit there) and no grain.
+    bool full = true;
 };
 
 // What a whole frame asks of the renderer before its views.

@@ -107,6 +107,9 @@ void GlProgram::Set(const char* uniform, const glm::vec2* values, int count) {
 void GlProgram::Set(const char* uniform, const glm::vec3* values, int count) {
     glUniform3fv(Location(uniform), count, glm::value_ptr(values[0]));
 }
+void GlProgram::Set(const char* uniform, const glm::mat3* values, int count) {
+    glUniformMatrix3fv(Location(uniform), count, GL_FALSE, glm::value_ptr(values[0]));
+}
 void GlProgram::Set(const char* uniform, const float* values, int count) {
     glUniform1fv(Location(uniform), count, values);
 }

@@ -35,6 +35,7 @@ public:
     void Set(const char* uniform, const glm::mat4& value);
     void Set(const char* uniform, const glm::vec2* values, int count);
     void Set(const char* uniform, const glm::vec3* values, int count);
+    void Set(const char* uniform, const glm::mat3* values, int count);
     void Set(const char* uniform, const float* values, int count);
 
 private:

@@ -10,13 +10,14 @@ uint64_t LitVariant::Key() const {
     const uint64_t models = static_cast<uint64_t>(occlusion) |
                             static_cast<uint64_t>(specularMap) << 2 |
                             static_cast<uint64_t>(secondUv) << 3;
-    return models << 27 | static_cast<uint32_t>(textured) | static_cast<uint32_t>(lit) << 1 |
+    return models << 32 | static_cast<uint32_t>(textured) | static_cast<uint32_t>(lit) << 1 |
            static_cast<uint32_t>(sun) << 2 | static_cast<uint32_t>(shadowTaps) << 3 |
            static_cast<uint32_t>(fog) << 7 | static_cast<uint32_t>(points) << 9 |
            static_cast<uint32_t>(spots) << 13 | static_cast<uint32_t>(normalMap) << 17 |
            static_cast<uint32_t>(worldUv) << 18 | static_cast<uint32_t>(emissive) << 19 |
            static_cast<uint32_t>(specular) << 21 | static_cast<uint32_t>(spotShadow) << 22 |
-           static_cast<uint32_t>(finalLook) << 23 | static_cast<uint32_t>(perVertex) << 26;
+           static_cast<uint32_t>(finalLook) << 23 | static_cast<uint32_t>(lookGamma) << 25 |
+           static_cast<uint32_t>(perVertex) << 27;
 }
 
 std::string LitVariant::Defines() const {
@@ -28,8 +29,9 @@ std::string LitVariant::Defines() const {
            line("POINTS", points) + line("SPOTS", spots) + line("NORMAL_MAP", normalMap) +
            line("WORLD_UV", worldUv) + line("EMISSIVE", emissive) + line("SPECULAR", specular) +
            line("SPOT_SHADOW", spotShadow) + line("FINAL_LOOK", finalLook) +
-           line("PER_VERTEX", perVertex) + line("OCCLUSION", occlusion) +
-           line("SPECULAR_MAP", specularMap) + line("SECOND_UV", secondUv);
+           line("LOOK_GAMMA", lookGamma) + line("PER_VERTEX", perVertex) +
+           line("OCCLUSION", occlusion) + line("SPECULAR_MAP", specularMap) +
+           line("SECOND_UV", secondUv);
 }
 
 bool LitPrograms::Check(const LitVariant& variant, std::string& error) {
@@ -37,9 +39,10 @@ bool LitPrograms::Check(const LitVariant& variant, std::string& error) {
     // The lights are declared in the stage that computes them.
     auto program = std::make_unique<GlProgram>(
         "Standard",
-        defines + "#define LIGHT_STAGE PER_VERTEX\n" + shaders::kLighting + shaders::kLitVertex,
-        defines + "#define LIGHT_STAGE (1 - PER_VERTEX)\n" + shaders::kLighting +
-            shaders::kFinalLook + shaders::kLitFragment,
+        defines + "#define VERTEX_STAGE 1\n#define LIGHT_STAGE PER_VERTEX\n" + shaders::kLighting +
+            shaders::kFinalLook + shaders::kLitVertex,
+        defines + "#define VERTEX_STAGE 0\n#define LIGHT_STAGE (1 - PER_VERTEX)\n" +
+            shaders::kLighting + shaders::kFinalLook + shaders::kLitFragment,
         error);
     const bool valid = program->valid();
     programs[variant.Key()] = valid ? std::move(program) : nullptr;

@@ -26,9 +26,10 @@ struct LitVariant {
     int emissive = 0;  // 0 none, 1 a colour, 2 a colour times a picture
     bool specular = false;
     bool spotShadow = false;  // the first spot light casts shadows
-    // Vignette, grain and gamma (the view goes straight to the window): 0 none, else kFinalLook's
-    // FINAL_LOOK.
+    // The final look (the view goes straight to the window): 0 none, 1 vignette, gamma and grain
+    // per pixel, 2 the vignette per pixel and the gamma with the light (kFinalLook).
     int finalLook = 0;
+    int lookGamma = 0;  // the gamma's term: 0 none, 1 a lift, 2 a deepening
     // Light and fog at the vertices (no normal map or highlight); the shadows stay per pixel.
     bool perVertex = false;
     // A model's ambient occlusion: 0 none, 1 baked at the vertices (with perVertex), 2 its

@@ -43,8 +43,9 @@ FrameDraw RenderService::NextFrame() {
     pass.grain = RenderSettings::grain;
     pass.gamma = RenderSettings::gamma;
     pass.time = static_cast<float>(framesDrawn % 100000) / 60.0f;
+    pass.full = QualitySettings::level().fullFinalPass;
     pass.on = QualitySettings::level().finalPass &&
-              (pass.vignette > 0 || pass.grain > 0 || pass.gamma != 1);
+              (pass.vignette > 0 || (pass.full && pass.grain > 0) || pass.gamma != 1);
     return frame;
 }
 

@@ -55,9 +55,28 @@ bool HasPicture(const std::shared_ptr<const Bitmap>& image) {
     return image && !image->empty();
 }
 
-// kFinalLook's FINAL_LOOK for a gamma: only the term it needs.
-int FinalLookKind(float gamma) {
-    return gamma > 1 ? 2 : gamma < 1 ? 3 : 4;
+// kFinalLook's FINAL_LOOK for the frame's look.
+int FinalLookKind(const FinalPassDraw& pass) {
+    return !pass.on ? 0 : pass.full ? 1 : 2;
+}
+
+// kFinalLook's uLift and uDeepen: a blend toward sqrt is gamma 2 at full strength, toward the
+// square gamma 0.5.
+glm::vec2 GammaBlend(float gamma) {
+    gamma = std::clamp(gamma, 0.5f, 2.0f);
+    return {gamma > 1 ? (1 - 1 / gamma) * 2 : 0.0f, gamma < 1 ? (1 / gamma - 1) : 0.0f};
+}
+
+// kFinalLook's Gamma.
+glm::vec3 WithGamma(glm::vec3 color, float gamma) {
+    const glm::vec2 blend = GammaBlend(gamma);
+    color = glm::max(color, glm::vec3(0));
+    return color + blend.x * (glm::sqrt(color) - color) + blend.y * (color * color - color);
+}
+
+// kFinalLook's LOOK_GAMMA for a gamma: only the term it needs.
+int GammaKind(float gamma) {
+    return gamma > 1 ? 1 : gamma < 1 ? 2 : 0;
 }
 
 bool HasResetQuery() {
@@ -137,19 +156,23 @@ bool Renderer::Init(std::string& error) {
     if (!overlay) return false;
     lines = LineRenderer::Create(error);
     if (!lines) return false;
-    for (int final = 0; final < 2; ++final)
+    for (int final = 0; final < 3; ++final) {
+        const std::string look =
+            "#define FINAL_LOOK " + std::to_string(final) + "\n#define LOOK_GAMMA 3\n";
         for (int scaled = 0; scaled < 2; ++scaled) {
             auto& program = finalPrograms[final][scaled];
             program = std::make_unique<GlProgram>(
                 final ? "final pass" : "view copy", shaders::kFullscreenVertex,
-                "#define FINAL_LOOK " + std::to_string(final) + "\n#define SCALED " +
-                    std::to_string(scaled) + "\n" + shaders::kFinalLook + shaders::kFinalFragment,
+                look + "#define SCALED " + std::to_string(scaled) + "\n" + shaders::kFinalLook +
+                    shaders::kFinalFragment,
                 error);
             if (!program->valid()) return false;
         }
+    }
     backgroundProgram = std::make_unique<GlProgram>(
         "background", std::string("#define FAR 1\n") + shaders::kFullscreenVertex,
-        std::string("#define FINAL_LOOK 1\n") + shaders::kFinalLook + shaders::kBackgroundFragment,
+        std::string("#define FINAL_LOOK 1\n#define LOOK_GAMMA 3\n") + shaders::kFinalLook +
+            shaders::kBackgroundFragment,
         error);
     if (!backgroundProgram->valid()) return false;
     sceneTarget = std::make_unique<SceneTarget>();
@@ -207,7 +230,7 @@ void Renderer::ResolveScene() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    GlProgram& program = *finalPrograms[finalPass.on ? 1 : 0][sceneSize != size ? 1 : 0];
+    GlProgram& program = *finalPrograms[FinalLookKind(finalPass)][sceneSize != size ? 1 : 0];
     program.Use();
     program.Set("uScene", 0);
     if (finalPass.on) SetFinalLookUniforms(program);
@@ -222,24 +245,27 @@ void Renderer::ResolveScene() {
 void Renderer::SetFinalLookUniforms(GlProgram& program) const {
     program.Set("uVignette", std::clamp(finalPass.vignette, 0.0f, 1.0f));
     program.Set("uGrain", finalPass.grain);
-    // A blend toward sqrt is gamma 2 at full strength, toward the square gamma 0.5.
-    const float gamma = std::clamp(finalPass.gamma, 0.5f, 2.0f);
-    program.Set("uLift", gamma > 1 ? (1 - 1 / gamma) * 2 : 0.0f);
-    program.Set("uDeepen", gamma < 1 ? (1 / gamma - 1) : 0.0f);
+    const glm::vec2 blend = GammaBlend(finalPass.gamma);
+    program.Set("uLift", blend.x);
+    program.Set("uDeepen", blend.y);
     // The grain moves 24 times a second.
     const float step = std::floor(finalPass.time * 24);
     program.Set("uGrainOffset",
                 glm::vec2(std::fmod(step * 17, 256.0f), std::fmod(step * 59, 256.0f)));
     program.Set("uInverseWindow", 1.0f / glm::vec2(size));
+    // The vignette's 1 - 2 v |uv - 0.5|^2 as 1 - |d|^2, d from the window position.
+    const float reach = std::sqrt(2 * std::clamp(finalPass.vignette, 0.0f, 1.0f));
+    program.Set("uVignetteFrame", glm::vec3(reach / glm::vec2(size), reach * 0.5f));
 }
 
 void Renderer::DrawBackground(const glm::vec4& color) {
     // Only where no solid was drawn: the far plane passes the cleared depth alone.
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    backgroundProgram->Use();
-    SetFinalLookUniforms(*backgroundProgram);
-    backgroundProgram->Set("uColor", glm::vec3(color));
+    GlProgram& program = *backgroundProgram;
+    program.Use();
+    SetFinalLookUniforms(program);
+    program.Set("uColor", glm::vec3(color));
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
@@ -390,11 +416,12 @@ void Renderer::SetViewUniforms(GlProgram& program, const SceneDraw& scene, const
 
 void Renderer::SetLightUniforms(GlProgram& program,
                                 const std::vector<const PointLightDraw*>& lights,
-                                const PointLightDraw* shadowedSpot) {
+                                const PointLightDraw* shadowedSpot, bool perVertex) {
     glm::vec3 positions[2][kMaxPointLights], colors[2][kMaxPointLights],
         directions[kMaxPointLights];
-    float inverseRanges[2][kMaxPointLights];
+    float inverseRanges[2][kMaxPointLights], softness[kMaxPointLights];
     glm::vec2 cones[kMaxPointLights];
+    glm::mat3 frames[kMaxPointLights];
     int counts[2] = {0, 0};
     // The shadowed spot comes first: the shader reads its shadow for spot 0.
     std::vector<const PointLightDraw*> ordered(lights);
@@ -412,6 +439,13 @@ void Renderer::SetLightUniforms(GlProgram& program,
         // A soft edge over the outer fifth of the cone.
         const float half = glm::radians(std::min(light->spotAngle, 179.0f) * 0.5f);
         cones[i] = {std::cos(half), std::cos(half * 0.8f) + 1e-4f};
+        const float outer = std::tan(half), inner = std::tan(half * 0.8f) / outer;
+        softness[i] = 1 / (1 - inner * inner);
+        const glm::vec3 across = glm::normalize(
+            glm::cross(directions[i], std::abs(directions[i].y) > 0.99f ? glm::vec3(1, 0, 0)
+                                                                        : glm::vec3(0, 1, 0)));
+        frames[i] = glm::transpose(
+            glm::mat3(across / outer, glm::cross(directions[i], across) / outer, directions[i]));
     }
     if (counts[0] > 0) {
         program.Set("uPointPosition", positions[0], counts[0]);
@@ -422,8 +456,13 @@ void Renderer::SetLightUniforms(GlProgram& program,
         program.Set("uSpotPosition", positions[1], counts[1]);
         program.Set("uSpotColor", colors[1], counts[1]);
         program.Set("uSpotInverseRange", inverseRanges[1], counts[1]);
-        program.Set("uSpotDirection", directions, counts[1]);
-        program.Set("uSpotCone", cones, counts[1]);
+        if (perVertex) {
+            program.Set("uSpotFrame", frames, counts[1]);
+            program.Set("uSpotSoftness", softness, counts[1]);
+        } else {
+            program.Set("uSpotDirection", directions, counts[1]);
+            program.Set("uSpotCone", cones, counts[1]);
+        }
     }
 }
 
@@ -491,7 +530,8 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         variant.emissive = !glows ? 0 : HasPicture(draw.emissionMap) ? 2 : 1;
         variant.worldUv =
             draw.worldUv && (variant.textured || variant.normalMap || variant.emissive == 2);
-        variant.finalLook = finalInScene ? FinalLookKind(finalPass.gamma) : 0;
+        variant.finalLook = finalInScene ? FinalLookKind(finalPass) : 0;
+        variant.lookGamma = variant.finalLook ? GammaKind(finalPass.gamma) : 0;
         // A model's occlusion picture and metallic-roughness picture only per pixel in detail.
         const bool occluded = variant.lit && HasPicture(draw.occlusionMap);
         variant.occlusion = occluded && detail ? 2 : 0;
@@ -533,7 +573,7 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
             prepared.push_back(program);
         }
         program->Use();
-        SetLightUniforms(*program, lights, shadows.spot);
+        SetLightUniforms(*program, lights, shadows.spot, variant.perVertex);
         program->Set("uModel", draw.model);
         program->Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(draw.model)));
         program->Set("uColor", draw.color);
@@ -573,7 +613,7 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
     };
     glDisable(GL_BLEND);
     for (const Planned& planned : opaque) drawOne(planned);
-    if (finalInScene && camera.clearColor) DrawBackground(camera.background);
+    if (finalInScene && finalPass.full && camera.clearColor) DrawBackground(camera.background);
     if (!blended.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -722,10 +762,14 @@ void Renderer::DrawScene(const SceneDraw& scene) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
     GLbitfield clear = kDepthClear;
-    // The background triangle gives every pixel no solid covers the background's colour.
-    const bool covered = finalInScene && scene.camera.clearColor;
+    // The background triangle gives every pixel no solid covers the background's colour. Without
+    // grain, the look changes the background only by its gamma and the vignette; the vignette is
+    // left out there, as a triangle over the whole view costs more than it shows (the background
+    // is seldom seen, and dark where it is).
+    const bool covered = finalInScene && finalPass.full && scene.camera.clearColor;
     if (!covered && (scene.camera.clearColor || blackPending)) {
-        const glm::vec4 bg = scene.camera.clearColor ? scene.camera.background : glm::vec4(0);
+        glm::vec3 bg = scene.camera.clearColor ? glm::vec3(scene.camera.background) : glm::vec3(0);
+        if (finalInScene) bg = WithGamma(bg, finalPass.gamma);
         glClearColor(bg.r, bg.g, bg.b, 1);
         clear |= GL_COLOR_BUFFER_BIT;
     } else if (covered && whole && !epoxy_is_desktop_gl()) {

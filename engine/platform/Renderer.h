@@ -92,7 +92,7 @@ private:
     void SetViewUniforms(GlProgram& program, const SceneDraw& scene, const Shadows& shadows);
     static void SetLightUniforms(GlProgram& program,
                                  const std::vector<const PointLightDraw*>& lights,
-                                 const PointLightDraw* shadowedSpot);
+                                 const PointLightDraw* shadowedSpot, bool perVertex);
     void SetFinalLookUniforms(GlProgram& program) const;
     void DrawBackground(const glm::vec4& color);
     // The faces of a cut mesh that turn toward `viewer` (the VAO bound).
@@ -108,8 +108,9 @@ private:
     std::unique_ptr<GlProgram> dilateProgram;
     std::unique_ptr<OverlayRenderer> overlay;
     std::unique_ptr<LineRenderer> lines;
-    std::unique_ptr<GlProgram> finalPrograms[2][2];  // [final pass][scaled up]
-    std::unique_ptr<GlProgram> backgroundProgram;
+    // [none, full, vignette only (kFinalLook's FINAL_LOOK)][scaled up]
+    std::unique_ptr<GlProgram> finalPrograms[3][2];
+    std::unique_ptr<GlProgram> backgroundProgram;  // the full look where no solid was drawn
     std::unique_ptr<SceneTarget> sceneTarget;
 
     OcclusionBuffer occlusion;  // the view's, remade for each

@@ -14,16 +14,17 @@ std::string Prologue() {
 // SUN, SHADOW_TAPS (0, 1, 4 or 9), FOG_MODE (0 off, 1 linear, 2 exp, 3 exp squared), POINTS and
 // SPOTS (the lights that reach the object), NORMAL_MAP, WORLD_UV, EMISSIVE (0 none, 1 colour,
 // 2 colour times picture), SPECULAR, SPOT_SHADOW (the first spot light casts shadows),
-// PER_VERTEX (light and fog at the vertices, the shadows still per pixel), a model's OCCLUSION
-// (0 none, 1 baked at the vertices, 2 its picture), SPECULAR_MAP (metallic-roughness picture),
-// SECOND_UV (MeshDraw::secondUv: the pictures on the second uv set) and FINAL_LOOK
-// (kFinalLook comes before it: the view goes straight to the window, so the scene's shaders give
-// the final look). kLighting comes before both stages; LIGHT_STAGE says whether this one lights.
+// PER_VERTEX (light and fog at the vertices, the shadows and spot cones still per pixel), a
+// model's OCCLUSION (0 none, 1 baked at the vertices, 2 its picture), SPECULAR_MAP
+// (metallic-roughness picture), SECOND_UV (MeshDraw::secondUv: the pictures on the second uv
+// set), FINAL_LOOK and LOOK_GAMMA (see kFinalLook: the view goes straight to the window, so the
+// scene's shaders give the final look). kLighting and kFinalLook come before both stages;
+// VERTEX_STAGE says which stage this is, LIGHT_STAGE whether it lights.
 
 // The lights and fog, in the stage that computes them; a spot's cone always per pixel, so the
 // pools of light keep their edges when the rest is lit at the vertices.
 const char* const kLighting = R"(
-#if SPOTS > 0 && (LIGHT_STAGE || PER_VERTEX) && !(LIGHT_STAGE && PER_VERTEX)
+#if SPOTS > 0 && LIGHT_STAGE && !PER_VERTEX
 uniform vec3 uSpotPosition[SPOTS];
 uniform vec3 uSpotDirection[SPOTS];
 uniform vec2 uSpotCone[SPOTS];  // cosines of the outer and inner half angles
@@ -34,6 +35,17 @@ float SpotCone(int i, vec3 world) {
 #endif
 #if SPOTS > 0 && LIGHT_STAGE && PER_VERTEX
 uniform vec3 uSpotPosition[SPOTS];
+// Across the spot's axis over the outer half angle's tangent, and along it: the cone is then
+// where x^2 + y^2 < z^2, and a pixel finds its place in it with a couple of operations.
+uniform mat3 uSpotFrame[SPOTS];
+#endif
+#if SPOTS > 0 && !LIGHT_STAGE && PER_VERTEX
+uniform float uSpotSoftness[SPOTS];  // 1 / (1 - (tan inner / tan outer)^2)
+// Full inside the inner cone, falling to 0 at the outer one (linear in the tangent squared).
+float SpotCone(int i, vec3 q) {
+    float z = max(q.z, 1e-4);
+    return clamp((1.0 - dot(q.xy, q.xy) / (z * z)) * uSpotSoftness[i], 0.0, 1.0);
+}
 #endif
 #if LIGHT_STAGE
 #if LIT
@@ -111,10 +123,7 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uViewProjection;
 uniform vec2 uTiling;
-out vec3 vWorld;
-out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
 #if NORMAL_MAP
 out vec3 vTangent;
 out vec3 vBitangent;
@@ -128,29 +137,44 @@ uniform mat4 uSpotLightViewProjection;
 out vec4 vSpotLight;
 #endif
 #if PER_VERTEX
+// A pixel is picture * (vScale + the shadowed and coned lights' shares) + vAdd.
 uniform vec3 uCameraPosition;
-#if LIT
-out vec3 vDiffuse;  // ambient and every light but the shadowed ones
-#if SUN && SHADOW_TAPS > 0
-out vec3 vSunDiffuse;
+out vec4 vScale;  // colour times light times fog (alpha: the colour's)
+out vec3 vAdd;    // the fog's colour (and a glow's)
+#if EMISSIVE > 0
+uniform vec3 uEmission;
 #endif
-#if SPOTS > 0
-out vec3 vSpotDiffuse[SPOTS];  // times the cone (and the first one's shadow) per pixel
-#endif
+#if EMISSIVE > 1
+out vec3 vGlow;  // times the glow picture
 #endif
 #if FOG_MODE > 0
-out float vFog;
+uniform vec3 uFogColor;
 #endif
+#if LIT && SUN && SHADOW_TAPS > 0
+out vec3 vSunScale;  // times the sun's shadow
+#endif
+#if LIT && SPOTS > 0
+out vec3 vSpotScale[SPOTS];  // times the cone (and the first one's shadow)
+out vec3 vSpotPlace[SPOTS];  // in the spot's frame
+#endif
+#else
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
 #endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
+    vec3 normal = uNormalMatrix * aNormal;
+    vec4 color = uColor * aColor;
+#if !PER_VERTEX
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    vColor = uColor * aColor;
+    vNormal = normal;
+    vColor = color;
+#endif
 #if WORLD_UV
     // Across the face's main axis, the picture's top up on walls.
-    vec3 a = abs(vNormal);
-    vec3 side = sign(vNormal);
+    vec3 a = abs(normal);
+    vec3 side = sign(normal);
     vec3 du;
     vec3 dv;
     if (a.x >= a.y && a.x >= a.z) {
@@ -176,7 +200,7 @@ void main() {
     vBitangent = dv;
 #else
     vTangent = mat3(uModel) * aTangent.xyz;
-    vBitangent = cross(vNormal, vTangent) * aTangent.w;
+    vBitangent = cross(normal, vTangent) * aTangent.w;
 #endif
 #endif
 #if SHADOW_TAPS > 0
@@ -186,36 +210,58 @@ void main() {
     vSpotLight = uSpotLightViewProjection * world;
 #endif
 #if PER_VERTEX
-#if LIT
-    vec3 n = normalize(vNormal);
-#if OCCLUSION == 1
-    vDiffuse = uAmbient * aOcclusion;
+#if FOG_MODE > 0
+    float fog = FogFactor(length(world.xyz - uCameraPosition));
 #else
-    vDiffuse = uAmbient;
+    float fog = 1.0;
+#endif
+    vec3 tint = color.rgb * fog;
+#if LIT
+    vec3 n = normalize(normal);
+#if OCCLUSION == 1
+    vec3 light = uAmbient * aOcclusion;
+#else
+    vec3 light = uAmbient;
 #endif
 #if SUN
     vec3 sun = uSunColor * max(dot(n, -uSunDirection), 0.0);
 #if SHADOW_TAPS > 0
-    vSunDiffuse = sun;
+    vSunScale = sun * tint;
+    // The slope's bias here, so the pixel needs no normal.
+    vLight.z -= 2.0 * max(0.004 * (1.0 - dot(n, -uSunDirection)), 0.001) * vLight.w;
 #else
-    vDiffuse += sun;
+    light += sun;
 #endif
 #endif
 #if POINTS > 0
     for (int i = 0; i < POINTS; ++i) {
-        Ray r = PointRay(uPointPosition[i] - vWorld, uPointInverseRange[i]);
-        vDiffuse += uPointColor[i] * (max(dot(n, r.l), 0.0) * r.reach);
+        Ray r = PointRay(uPointPosition[i] - world.xyz, uPointInverseRange[i]);
+        light += uPointColor[i] * (max(dot(n, r.l), 0.0) * r.reach);
     }
 #endif
 #if SPOTS > 0
     for (int i = 0; i < SPOTS; ++i) {
-        Ray r = SpotRay(i, vWorld);
-        vSpotDiffuse[i] = uSpotColor[i] * (max(dot(n, r.l), 0.0) * r.reach);
+        Ray r = SpotRay(i, world.xyz);
+        vSpotScale[i] = uSpotColor[i] * (max(dot(n, r.l), 0.0) * r.reach) * tint;
+        vSpotPlace[i] = uSpotFrame[i] * (world.xyz - uSpotPosition[i]);
     }
 #endif
+    vScale = vec4(light * tint, color.a);
+#else
+    vScale = vec4(tint, color.a);
+#endif
+#if FINAL_LOOK == 2
+    vScale.rgb = Gamma(vScale.rgb);
 #endif
 #if FOG_MODE > 0
-    vFog = FogFactor(length(vWorld - uCameraPosition));
+    vAdd = uFogColor * (1.0 - fog);
+#else
+    vAdd = vec3(0.0);
+#endif
+#if EMISSIVE == 1
+    vAdd += uEmission * fog;
+#elif EMISSIVE == 2
+    vGlow = uEmission * fog;
 #endif
 #endif
     gl_Position = uViewProjection * world;
@@ -223,10 +269,7 @@ void main() {
 )";
 
 const char* const kLitFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
 out vec4 fragColor;
 // The uv set each picture lies on.
 #if SECOND_UV != 0
@@ -270,11 +313,32 @@ uniform float uNormalScale;
 uniform sampler2D uOcclusionMap;
 uniform float uOcclusionStrength;
 #endif
-#if EMISSIVE > 0
-uniform vec3 uEmission;
-#endif
 #if EMISSIVE > 1
 uniform sampler2D uEmissionMap;
+#endif
+#if FINAL_LOOK
+uniform vec2 uInverseWindow;
+#endif
+#if PER_VERTEX
+in vec4 vScale;
+in vec3 vAdd;
+#if EMISSIVE > 1
+in vec3 vGlow;
+#endif
+#if LIT && SUN && SHADOW_TAPS > 0
+in vec3 vSunScale;
+#endif
+#if LIT && SPOTS > 0
+in vec3 vSpotScale[SPOTS];
+in vec3 vSpotPlace[SPOTS];
+#endif
+#else
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+uniform vec3 uCameraPosition;
+#if EMISSIVE > 0
+uniform vec3 uEmission;
 #endif
 #if SPECULAR && SPECULAR_MAP
 uniform sampler2D uSpecularMap;
@@ -282,26 +346,6 @@ uniform vec2 uMetallicRoughness;
 #elif SPECULAR
 uniform float uSpecular;
 uniform float uShininess;
-#endif
-uniform vec3 uCameraPosition;
-#if FINAL_LOOK
-uniform vec2 uInverseWindow;
-#endif
-#if PER_VERTEX
-#if LIT
-in vec3 vDiffuse;
-#if SUN && SHADOW_TAPS > 0
-in vec3 vSunDiffuse;
-#endif
-#if SPOTS > 0
-in vec3 vSpotDiffuse[SPOTS];
-#endif
-#endif
-#if FOG_MODE > 0
-in float vFog;
-#endif
-#if SUN && SHADOW_TAPS > 0
-uniform vec3 uSunDirection;
 #endif
 #endif
 #if SHADOW_TAPS > 0
@@ -323,16 +367,20 @@ float SpotVisibility() {
     return mix(1.0, texture(uSpotShadowMap, vec3(p.xy, p.z - 0.0005)), uSpotShadowStrength);
 }
 #endif
-#if FOG_MODE > 0
+#if FOG_MODE > 0 && !PER_VERTEX
 uniform vec3 uFogColor;
 #endif
 
 #if SHADOW_TAPS > 0
 // The map's linear filter compares four texels per tap.
-float SunVisibility(vec3 n) {
+float SunVisibility() {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float z = p.z - max(0.004 * (1.0 - dot(n, -uSunDirection)), 0.001);
+#if PER_VERTEX
+    float z = p.z;  // biased at the vertices
+#else
+    float z = p.z - max(0.004 * (1.0 - dot(normalize(vNormal), -uSunDirection)), 0.001);
+#endif
 #if SHADOW_TAPS == 1
     float lit = texture(uShadowMap, vec3(p.xy, z));
 #elif SHADOW_TAPS == 4
@@ -354,28 +402,41 @@ float SunVisibility(vec3 n) {
 #endif
 
 void main() {
+#if PER_VERTEX
+#if TEXTURED
+    vec4 picture = texture(uTexture, TEXTURE_UV);
+#else
+    vec4 picture = vec4(1.0);
+#endif
+    vec3 scale = vScale.rgb;
+#if LIT && SUN && SHADOW_TAPS > 0
+    scale += vSunScale * SunVisibility();
+#endif
+#if LIT && SPOTS > 0
+    for (int i = 0; i < SPOTS; ++i) {
+        float cone = SpotCone(i, vSpotPlace[i]);
+#if SPOT_SHADOW
+        if (i == 0) cone *= SpotVisibility();
+#endif
+        scale += vSpotScale[i] * cone;
+    }
+#endif
+    vec3 color = picture.rgb * scale + vAdd;
+#if EMISSIVE == 2
+    color += vGlow * texture(uEmissionMap, EMISSION_UV).rgb;
+#endif
+#if FINAL_LOOK
+    color = FinalLook(color, gl_FragCoord.xy * uInverseWindow);
+#endif
+    fragColor = vec4(color, picture.a * vScale.a);
+#else
 #if TEXTURED
     vec4 base = vColor * texture(uTexture, TEXTURE_UV);
 #else
     vec4 base = vColor;
 #endif
     vec3 color = base.rgb;
-#if LIT && PER_VERTEX
-    vec3 light = vDiffuse;
-#if SUN && SHADOW_TAPS > 0
-    light += vSunDiffuse * SunVisibility(normalize(vNormal));
-#endif
-#if SPOTS > 0
-    for (int i = 0; i < SPOTS; ++i) {
-        float cone = SpotCone(i, vWorld);
-#if SPOT_SHADOW
-        if (i == 0) cone *= SpotVisibility();
-#endif
-        light += vSpotDiffuse[i] * cone;
-    }
-#endif
-    color *= light;
-#elif LIT
+#if LIT
 #if NORMAL_MAP
     vec3 bump = texture(uNormalMap, NORMAL_UV).xyz * 2.0 - 1.0;
     bump.xy *= uNormalScale;
@@ -406,7 +467,7 @@ void main() {
 #if SUN
     float sun = max(dot(n, -uSunDirection), 0.0);
 #if SHADOW_TAPS > 0
-    sun *= SunVisibility(normalize(vNormal));
+    sun *= SunVisibility();
 #endif
     light += uSunColor * sun;
 #if SPECULAR
@@ -453,16 +514,16 @@ void main() {
     color += uEmission * texture(uEmissionMap, EMISSION_UV).rgb;
 #endif
 #if FOG_MODE > 0
-#if PER_VERTEX
-    color = mix(uFogColor, color, vFog);
-#else
     color = mix(uFogColor, color, FogFactor(length(vWorld - uCameraPosition)));
 #endif
+#if FINAL_LOOK == 2
+    color = Gamma(color);
 #endif
 #if FINAL_LOOK
     color = FinalLook(color, gl_FragCoord.xy * uInverseWindow);
 #endif
     fragColor = vec4(color, base.a);
+#endif
 }
 )";
 
@@ -539,32 +600,47 @@ void main() {
 }
 )";
 
-// Vignette, film grain and gamma for a colour at window position `uv` (0 to 1). Cheap on
-// purpose, it touches every pixel: a hash for the grain, a blend toward the square root (or the
-// square) for the gamma. Compiled in when FINAL_LOOK is set: 1 either gamma, 2 only one above 1,
-// 3 only one below 1, 4 none (a pixel's few operations count when every pixel pays them).
+// The final look: FINAL_LOOK 1 is vignette, gamma and film grain per pixel, after clamping as the
+// view's picture holds it when the look is a pass of its own; 2 is only the vignette per pixel,
+// from the window position, with the gamma given to the light (at the vertices when they light),
+// and no grain: every pixel pays the look, and a software rasteriser counts each operation.
+// LOOK_GAMMA picks the gamma's term: 0 none, 1 a lift (gamma above 1), 2 a deepening (below 1),
+// 3 either. Cheap on purpose: a blend toward the square root (or the square) for the gamma, a
+// hash for the grain.
 const char* const kFinalLook = R"(
+#ifndef VERTEX_STAGE
+#define VERTEX_STAGE 0
+#endif
 #if FINAL_LOOK
-uniform float uVignette;
-uniform float uGrain;
 uniform float uLift;    // toward sqrt(colour): a gamma above 1
 uniform float uDeepen;  // toward colour squared: a gamma below 1
+vec3 Gamma(vec3 color) {
+#if LOOK_GAMMA == 1 || LOOK_GAMMA == 3
+    color += uLift * (sqrt(color) - color);
+#endif
+#if LOOK_GAMMA == 2 || LOOK_GAMMA == 3
+    color += uDeepen * (color * color - color);
+#endif
+    return color;
+}
+#if !VERTEX_STAGE && FINAL_LOOK == 1
+uniform float uVignette;
+uniform float uGrain;
 uniform vec2 uGrainOffset;
 vec3 FinalLook(vec3 color, vec2 uv) {
     vec2 d = uv - 0.5;
-    // As the view's picture holds it when the look is a pass of its own.
-    color = clamp(color, 0.0, 1.0) * (1.0 - uVignette * 2.0 * dot(d, d));
-#if FINAL_LOOK == 1
-    color += uLift * (sqrt(color) - color) + uDeepen * (color * color - color);
-#elif FINAL_LOOK == 2
-    color += uLift * (sqrt(color) - color);
-#elif FINAL_LOOK == 3
-    color += uDeepen * (color * color - color);
-#endif
+    color = Gamma(clamp(color, 0.0, 1.0) * (1.0 - uVignette * 2.0 * dot(d, d)));
     float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy + uGrainOffset,
                                                vec2(0.06711056, 0.00583715))));
     return color + (noise - 0.5) * uGrain;
 }
+#elif !VERTEX_STAGE
+uniform vec3 uVignetteFrame;  // xy: a window pixel's step, z: the centre (both times the strength)
+vec3 FinalLook(vec3 color, vec2 uv) {
+    vec2 d = gl_FragCoord.xy * uVignetteFrame.xy - uVignetteFrame.z;
+    return color * (1.0 - dot(d, d));
+}
+#endif
 #endif
 )";
 
@@ -579,6 +655,9 @@ void main() {
     vec3 color = texture(uScene, vUv).rgb;
 #else
     vec3 color = texelFetch(uScene, ivec2(gl_FragCoord.xy), 0).rgb;
+#endif
+#if FINAL_LOOK == 2
+    color = Gamma(color);
 #endif
 #if FINAL_LOOK
     color = FinalLook(color, vUv);

@@ -35,9 +35,9 @@ const QualityLevel& QualitySettings::Level(QualityPreset preset) {
     // Medium lights at the vertices of one-metre cells; low's single light per pixel costs less
     // than the cells' vertices would.
     static const QualityLevel levels[] = {
-        {0, 0, 1, false, false, 0, 0},
-        {1024, 1, 2, true, false, 512, 1.0f},
-        {2048, 9, 8, true, true, 1024, 0},
+        {0, 0, 1, false, false, false, 0, 0},
+        {1024, 1, 2, true, false, false, 512, 1.0f},
+        {2048, 9, 8, true, true, true, 1024, 0},
     };
     return levels[static_cast<int>(preset)];
 }
@@ -60,6 +60,7 @@ const QualityField kQualityFields[] = {
     {"taps", &QualityLevel::shadowTaps},
     {"lights", &QualityLevel::lightsPerObject},
     {"final", nullptr, &QualityLevel::finalPass},
+    {"fullFinal", nullptr, &QualityLevel::fullFinalPass},
     {"detail", nullptr, &QualityLevel::surfaceDetail},
     {"spotShadowMap", &QualityLevel::spotShadowMapSize},
     {"cell", nullptr, nullptr, &QualityLevel::vertexLightingCell},

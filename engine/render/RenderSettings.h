@@ -41,6 +41,7 @@ struct QualityLevel {
     int shadowTaps;            // filtered lookups per shadowed pixel: 1, 4 or 9
     int lightsPerObject;       // the point and spot lights that light one object at most
     bool finalPass;            // vignette, film grain and gamma
+    bool fullFinalPass;        // grain and gamma per pixel; else vignette only, gamma with light
     bool surfaceDetail;        // normal maps and highlights
     int spotShadowMapSize;     // the shadowed spot light's map; 0: spot lights cast none
     float vertexLightingCell;  // light and fog at vertices this far apart at most; 0: per pixel
@@ -63,7 +64,7 @@ public:
     // A level of no preset for this run (settings compared side by side); nullopt: the preset's.
     static void OverrideLevel(std::optional<QualityLevel> level) { levelOverride = level; }
     // A preset's name, then any of its fields changed as ":field=value" (shadowMap, taps,
-    // lights, final, detail, spotShadowMap, cell; 0 or 1 for a switch), e.g.
+    // lights, final, fullFinal, detail, spotShadowMap, cell; 0 or 1 for a switch), e.g.
     // "medium:lights=4:cell=0"; nullopt and `error` for anything else.
     static std::optional<QualityLevel> ParseLevel(std::string_view spec, std::string& error);
     static float renderScale();

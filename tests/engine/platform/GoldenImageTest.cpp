@@ -362,9 +362,10 @@ const std::vector<GoldenCase>& Cases() {
         {"gltf-occlusion-vertex-lit", SceneOnly([] { return OccludedModel(true); })},
         {"room-vertex-lit-final-look",
          [](Renderer& r) {
-             // Light and fog at the vertices, the final look drawn by the scene's shaders.
+             // Light and fog at the vertices, medium's final look drawn by the scene's shaders
+             // (vignette per pixel, gamma at the vertices, no grain).
              FrameDraw frame;
-             frame.finalPass = {true, 0.6f, 0.04f, 1.2f, 0};
+             frame.finalPass = {true, 0.6f, 0.04f, 1.2f, 0, false};
              r.BeginFrame({kWidth, kHeight}, frame);
              SceneDraw scene = Room();
              scene.quality.vertexLightingCell = 1;

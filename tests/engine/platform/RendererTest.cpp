@@ -355,23 +355,25 @@ TEST_F(RendererTest, RenderScaleDrawsTheViewSmallerAndTheOverlayAtFullSize) {
     EXPECT_LT(differing, kWidth * kHeight / 50);
 }
 
+// A final look asked of a frame and what it makes of a grey 128 (red channel, within 2).
+struct LookCase {
+    const char* name;
+    float vignette, grain, gamma;
+    int centre, corner;
+};
+
 TEST_F(RendererTest, FinalPassDarkensCornersAddsGrainAndLiftsGamma) {
     SceneDraw scene = FrontScene();
     scene.camera.background = {0.5f, 0.5f, 0.5f, 1};
     FrameDraw frame;
     frame.finalPass.on = true;
-    struct Case {
-        const char* name;
-        float vignette, grain, gamma;
-        int centre, corner;  // red channel, within 2
-    };
-    const Case cases[] = {
+    const LookCase cases[] = {
         {"nothing asked", 0, 0, 1, 128, 128},
         {"half vignette", 0.5f, 0, 1, 128, 64},
         {"full vignette", 1, 0, 1, 128, 0},
         {"gamma", 0, 0, 2, 181, 181},
     };
-    for (const Case& c : cases) {
+    for (const LookCase& c : cases) {
         frame.finalPass.vignette = c.vignette;
         frame.finalPass.grain = c.grain;
         frame.finalPass.gamma = c.gamma;
@@ -435,6 +437,42 @@ TEST_F(RendererTest, EachFrameStartsBlackOrInTheBackgroundWhateverTheLastOneLeft
         ExpectNear(At(image, kWidth / 4, kHeight / 2), c.left, 1, c.name);
         ExpectNear(At(image, kWidth * 3 / 4, kHeight / 2), c.right, 1, c.name);
     }
+}
+
+TEST_F(RendererTest, TheLightFinalLookDarkensCornersAndLiftsGammaWithoutGrain) {
+    // Vignette alone per pixel, the gamma with the light: per pixel and at the vertices alike.
+    SceneDraw scene = FrontScene();
+    MeshDraw wall = Cube({0, 0, 5}, {0.5f, 0.5f, 0.5f, 1});
+    wall.model = glm::scale(wall.model, glm::vec3(40, 40, 1));
+    scene.meshes.push_back(wall);
+    FrameDraw frame;
+    frame.finalPass.on = true;
+    frame.finalPass.full = false;
+    const LookCase cases[] = {
+        {"half vignette", 0.5f, 0, 1, 128, 64}, {"full vignette", 1, 0, 1, 128, 0},
+        {"gamma", 0, 0, 2, 181, 181},           {"gamma and vignette", 0.5f, 0, 2, 181, 90},
+        {"no grain", 0, 0.2f, 1, 128, 128},
+    };
+    for (float cell : {0.0f, 1.0f}) {
+        scene.quality.vertexLightingCell = cell;
+        for (const LookCase& c : cases) {
+            frame.finalPass.vignette = c.vignette;
+            frame.finalPass.grain = c.grain;
+            frame.finalPass.gamma = c.gamma;
+            const Bitmap image = Draw(scene, {}, frame);
+            EXPECT_NEAR(At(image, kWidth / 2, kHeight / 2).r, c.centre, 2) << c.name << cell;
+            EXPECT_NEAR(At(image, 0, 0).r, c.corner, 2) << c.name << cell;
+            if (c.vignette == 0) {
+                EXPECT_EQ(At(image, 10, 50).r, At(image, 11, 50).r) << c.name << cell;
+            }
+        }
+    }
+    // The background takes the gamma, not the vignette (no pass over the whole view for it).
+    scene.meshes.clear();
+    scene.camera.background = {0.5f, 0.5f, 0.5f, 1};
+    frame.finalPass.vignette = 1;
+    frame.finalPass.gamma = 2;
+    EXPECT_NEAR(At(Draw(scene, {}, frame), 0, 0).r, 181, 2);
 }
 
 TEST_F(RendererTest, ShadowsDarkenTheFloorUnderACubeOnlyWhenOn) {
