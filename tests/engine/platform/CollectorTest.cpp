@@ -3,7 +3,9 @@
 
 #include <fstream>
 
+#include "engine/Assets.h"
 #include "engine/GameObject.h"
+#include "engine/Mesh.h"
 #include "engine/Screen.h"
 #include "engine/platform/RenderService.h"
 #include "engine/platform/SceneCollector.h"
@@ -86,6 +88,48 @@ TEST_F(CollectorTest, MeshesLightsAndOutlinesComeFromActiveEnabledComponents) {
     views = collector.Collect({800, 600});
     EXPECT_FALSE(views[0].shadows);
     EXPECT_FALSE(views[0].meshes[0].outline);
+}
+
+// A model's run over its object: its pictures with their samplers and uv sets, its highlight
+// only where the object's material sets none, and a run over the whole mesh drawn whole.
+TEST(SubMeshDrawTest, ARunCarriesItsPicturesHowTheyAreSampledAndItsHighlight) {
+    auto mesh = std::make_shared<Mesh>();
+    mesh->triangles = {0, 1, 2, 0, 2, 3};
+    const auto picture = std::make_shared<Sprite>("p", 1, 1, std::vector<unsigned char>(4, 255));
+    SubMesh run;
+    run.indexCount = 6;
+    run.occlusionMap.picture = picture;
+    run.occlusionMap.secondUv = true;
+    run.occlusionMap.sampler.wrapS = TextureSampler::Wrap::Clamp;
+    run.occlusionStrength = 0.5f;
+    run.ownHighlight = true;
+    run.specular = 0.2f;
+    run.shininess = 64;
+    run.metallicRoughnessMap.picture = picture;
+    SpriteBitmaps bitmaps;
+    MeshDraw object;
+    object.mesh = mesh;
+    object.worldUv = true;
+
+    MeshDraw draw = SubMeshDraw(object, run, bitmaps);
+    EXPECT_EQ(draw.indexCount, -1) << "one run over the whole mesh is drawn whole";
+    ASSERT_TRUE(draw.occlusionMap);
+    EXPECT_EQ(draw.occlusionSampler.wrapS, TextureSampler::Wrap::Clamp);
+    EXPECT_EQ(draw.occlusionStrength, 0.5f);
+    EXPECT_EQ(draw.secondUv, MeshDraw::kOcclusionUv2);
+    EXPECT_FALSE(draw.worldUv) << "a run with pictures of its own draws them on its own uv";
+    EXPECT_EQ(draw.specular, 0.2f);
+    EXPECT_EQ(draw.shininess, 64);
+    EXPECT_TRUE(draw.specularMap);
+
+    object.specular = 0.3f;  // the object's material sets a highlight: it wins
+    draw = SubMeshDraw(object, run, bitmaps);
+    EXPECT_EQ(draw.specular, 0.3f);
+    EXPECT_FALSE(draw.specularMap);
+
+    run.indexCount = 3;  // one of two runs keeps its range
+    draw = SubMeshDraw(object, run, bitmaps);
+    EXPECT_EQ(draw.indexCount, 3);
 }
 
 // Debug lines added in a frame reach every view of that frame and are gone in the next; a

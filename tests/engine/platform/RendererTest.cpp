@@ -232,6 +232,7 @@ TEST_F(RendererTest, ModelPicturesFollowTheirSamplersAndUvSets) {
         Filter mag;
         bool secondUv;
         std::vector<std::pair<float, Rgb>> expected;  // u of the first set, colour there
+        bool vertexLit = false;                       // medium's light at the vertices
     };
     const std::vector<Case> cases{
         {"repeat",
@@ -255,9 +256,16 @@ TEST_F(RendererTest, ModelPicturesFollowTheirSamplersAndUvSets) {
          Filter::Nearest,
          true,
          {{0.2f, red}, {0.8f, red}, {1.2f, blue}, {1.8f, blue}}},
+        {"second uv set lit at the vertices",
+         Wrap::Clamp,
+         Filter::Nearest,
+         true,
+         {{0.2f, red}, {0.8f, red}, {1.2f, blue}, {1.8f, blue}},
+         true},
     };
     for (const Case& c : cases) {
         SceneDraw scene = FrontScene();
+        if (c.vertexLit) scene.quality.vertexLightingCell = 1;
         MeshDraw quad;
         quad.mesh = WideQuad();
         quad.shader = ShaderKind::Unlit;
@@ -298,6 +306,29 @@ TEST_F(RendererTest, AMetallicRoughnessPictureShinesOnlyWhereSmooth) {
     const int matte = At(Draw(scene), 164, 120).r;
     EXPECT_GT(left, right + 60);
     EXPECT_NEAR(right, matte, 2);
+}
+
+// A normal map's scale: 0 leaves the surface flat, 1 tilts it as far as the map says.
+TEST_F(RendererTest, ANormalMapTiltsAsFarAsItsScaleSays) {
+    SceneDraw scene = FrontScene();
+    DirectionalLightDraw facing;
+    facing.direction = {0, 0, 1};
+    scene.sun = facing;
+    MeshDraw quad;
+    quad.mesh = WideQuad();
+    quad.shader = ShaderKind::Standard;
+    quad.color = {0.8f, 0.8f, 0.8f, 1};
+    // Every texel tilts the normal 45 degrees toward +u.
+    quad.normalMap = std::make_shared<const Bitmap>(1, 1, std::vector<uint8_t>{218, 128, 218, 255});
+    std::vector<int> lit;
+    for (const float scale : {0.0f, 0.5f, 1.0f}) {
+        quad.normalScale = scale;
+        scene.meshes = {quad};
+        lit.push_back(At(Draw(scene), 160, 120).r);
+    }
+    EXPECT_NEAR(lit[0], 204, 2) << "flat: the sun straight on";
+    EXPECT_NEAR(lit[1], 182, 4) << "half the tilt";
+    EXPECT_NEAR(lit[2], 144, 4) << "45 degrees";
 }
 
 TEST_F(RendererTest, PresetsDrawTheSameSceneAlike) {
