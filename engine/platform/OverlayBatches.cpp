@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/platform/Font.h"
+#include "engine/platform/SpriteCoverage.h"
 #include "engine/platform/UiAtlas.h"
 
 namespace engine {
@@ -70,7 +71,8 @@ void Place(std::vector<OverlayBatch>& batches, Piece piece) {
 
 }  // namespace
 
-std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas* atlas) {
+std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas* atlas,
+                                       SpriteCoverage* coverage) {
     std::vector<OverlayBatch> batches;
     const std::shared_ptr<const Font> plainFont = Font::Default();
     const bool paged = atlas && atlas->Page() && atlas->PageFont() == plainFont;
@@ -86,18 +88,24 @@ std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas
         if (item.kind == OverlayDraw::Item::Kind::Quad) {
             const QuadDraw& quad = overlay.quads[item.index];
             if (quad.color.a <= 0) continue;
-            glm::vec4 uv = quad.uv;
             piece.texture = quad.texture;
-            if (!quad.texture) {
-                uv = glm::vec4(0);
-            } else if (const auto onPage =
-                           paged ? atlas->SpriteUv(quad.texture.get(), quad.uv) : std::nullopt) {
-                piece.texture = atlas->Page();
-                uv = *onPage;
-            }
             piece.clip = quad.clip;
             piece.bounds = quad.rect;
-            AddQuad(piece.vertices, quad.rect, uv, quad.color);
+            if (!quad.texture) {
+                AddQuad(piece.vertices, quad.rect, glm::vec4(0), quad.color);
+                Place(batches, std::move(piece));
+                continue;
+            }
+            const bool onPage = paged && atlas->SpriteUv(quad.texture.get(), quad.uv);
+            if (onPage) piece.texture = atlas->Page();
+            const std::vector<SpriteCoverage::Piece> parts =
+                coverage ? coverage->Pieces(quad.texture, quad.rect, quad.uv)
+                         : std::vector<SpriteCoverage::Piece>{{quad.rect, quad.uv}};
+            if (parts.empty()) continue;
+            for (const SpriteCoverage::Piece& part : parts)
+                AddQuad(piece.vertices, part.rect,
+                        onPage ? *atlas->SpriteUv(quad.texture.get(), part.uv) : part.uv,
+                        quad.color);
         } else {
             const TextDraw& text = overlay.texts[item.index];
             if (text.color.a <= 0 || text.text.empty()) continue;

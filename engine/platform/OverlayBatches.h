@@ -9,6 +9,7 @@
 namespace engine {
 
 struct Bitmap;
+class SpriteCoverage;
 class UiAtlas;
 
 struct OverlayVertex {
@@ -30,7 +31,9 @@ struct OverlayBatch {
 // sprites the page holds are drawn from the page. An item joins the latest earlier draw of its
 // picture and clip when it shares no pixel with anything drawn after that one; whatever
 // overlaps keeps its order, so the frame is the same as drawn item by item. Invisible items
-// (alpha 0, no text) are left out.
-std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas* atlas = nullptr);
+// (alpha 0, no text) are left out; with a coverage, so are the parts of a picture's quad that
+// would draw nothing.
+std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas* atlas = nullptr,
+                                       SpriteCoverage* coverage = nullptr);
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/platform/GlVertexLayout.h"
 #include "engine/platform/GpuCache.h"
 #include "engine/platform/Shaders.h"
+#include "engine/platform/SpriteCoverage.h"
 #include "engine/platform/UiAtlas.h"
 
 namespace engine {
@@ -24,6 +25,7 @@ std::unique_ptr<OverlayRenderer> OverlayRenderer::Create(GpuCache& cache, std::s
                                                          shaders::kOverlayPlainFragment, error);
     if (!renderer->plainProgram->valid()) return nullptr;
     renderer->atlas = std::make_unique<UiAtlas>(Font::Default());
+    renderer->coverage = std::make_unique<SpriteCoverage>();
     glGenVertexArrays(1, &renderer->vao);
     glGenBuffers(1, &renderer->vbo);
     glBindVertexArray(renderer->vao);
@@ -54,7 +56,7 @@ void OverlayRenderer::SetClip(const std::optional<ScreenRect>& clip, glm::ivec2 
 int OverlayRenderer::Draw(const OverlayDraw& overlay, glm::ivec2 drawableSize) {
     if (overlay.order.empty()) return 0;
     atlas->Include(overlay.quads);
-    const std::vector<OverlayBatch> batches = BatchOverlay(overlay, atlas.get());
+    const std::vector<OverlayBatch> batches = BatchOverlay(overlay, atlas.get(), coverage.get());
     glViewport(0, 0, drawableSize.x, drawableSize.y);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

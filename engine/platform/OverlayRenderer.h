@@ -12,11 +12,13 @@ namespace engine {
 
 class GlProgram;
 class GpuCache;
+class SpriteCoverage;
 class UiAtlas;
 
 // Draws the 2D layer: coloured and textured quads and text, in as few draws as their pictures
 // and clips allow (BatchOverlay), small sprites and the default font from one atlas page, plain
-// quads without a picture, with one upload of the frame's vertices.
+// quads without a picture, pictures only where they have ink, with one upload of the frame's
+// vertices.
 class OverlayRenderer {
 public:
     // Nullptr and `error` when the program does not build.
@@ -36,6 +38,7 @@ private:
     std::unique_ptr<GlProgram> program;       // quads and text from a picture
     std::unique_ptr<GlProgram> plainProgram;  // plain quads: no lookup
     std::unique_ptr<UiAtlas> atlas;
+    std::unique_ptr<SpriteCoverage> coverage;
     unsigned vao = 0;
     unsigned vbo = 0;
     std::vector<OverlayVertex> vertices;  // the frame's, kept to reuse its storage

@@ -1,9 +1,10 @@
-// The overlay drawn in few draws: which items share a draw, the atlas page that small sprites
-// and the default font share, and that the frame is the one drawn item by item, each from its
-// own picture.
+// The overlay drawn in few draws and few pixels: which items share a draw, the atlas page that
+// small sprites and the default font share, the parts of a sprite that have ink, and that the
+// frame is the one drawn item by item, each whole from its own picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "engine/platform/Bitmap.h"
 #include "engine/platform/Font.h"
 #include "engine/platform/OverlayBatches.h"
+#include "engine/platform/SpriteCoverage.h"
 #include "engine/platform/UiAtlas.h"
 #include "engine/testing/Testing.h"
 #include "tests/engine/platform/GlTestWindow.h"
@@ -155,6 +157,102 @@ TEST(UiAtlas, HoldsSmallSquarePicturesBelowTheUntouchedFontWithTheirEdgesAround)
     EXPECT_EQ(atlas.Page(), page) << "nothing new: the same page";
 }
 
+// A ring of soft edges between the radii (a disc from 0), red along x and green down y, so a
+// texel out of place shows.
+std::shared_ptr<const Bitmap> Ring(int side, float inner, float outer) {
+    Bitmap image = Bitmap::Filled(side, side, 0, 0, 200, 0);
+    const float centre = static_cast<float>(side) / 2;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float r = std::hypot(static_cast<float>(x) + 0.5f - centre,
+                                       static_cast<float>(y) + 0.5f - centre);
+            const float ink = std::clamp(std::min(r - inner, outer - r) + 0.5f, 0.0f, 1.0f);
+            uint8_t* p = &image.rgba[(static_cast<size_t>(y) * side + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 256 / side);
+            p[1] = static_cast<uint8_t>(y * 256 / side);
+            p[3] = static_cast<uint8_t>(std::lround(ink * 255));
+        }
+    return std::make_shared<const Bitmap>(std::move(image));
+}
+
+TEST(SpriteCoverage, KeepsEveryPixelThatMayDrawAndLittleElse) {
+    const auto ring = Ring(128, 52, 62);
+    const auto disc = Ring(128, -1, 62);
+    const auto clear = std::make_shared<const Bitmap>(Bitmap::Filled(64, 64, 255, 255, 255, 0));
+    const auto solid = std::make_shared<const Bitmap>(Bitmap::Filled(64, 64, 255, 255, 255));
+    struct Case {
+        const char* name;
+        std::shared_ptr<const Bitmap> picture;
+        float side;
+        glm::vec4 uv;
+        size_t pieces;      // 0 for several
+        float mostCovered;  // of the quad's area
+    };
+    const Case cases[] = {
+        {"a ring drawn twice its size", ring, 260, {0, 0, 1, 1}, 0, 0.5f},
+        {"a ring at its size", ring, 128, {0, 0, 1, 1}, 0, 0.6f},
+        {"a ring a little smaller (two mip levels)", ring, 110, {0, 0, 1, 1}, 0, 0.75f},
+        {"a disc's corners save too little", disc, 110, {0, 0, 1, 1}, 1, 1},
+        {"a ring's right half", ring, 128, {0.5f, 0, 1, 1}, 0, 0.6f},
+        {"a ring far smaller: its mip levels blur the middle", ring, 40, {0, 0, 1, 1}, 1, 1},
+        {"too small to cut", ring, 24, {0, 0, 1, 1}, 1, 1},
+        {"ink everywhere", solid, 100, {0, 0, 1, 1}, 1, 1},
+        {"a picture without ink draws nothing", clear, 100, {0, 0, 1, 1}, 0, 0},
+        {"a mirrored uv is drawn whole", ring, 128, {1, 0, 0, 1}, 1, 1},
+    };
+    SpriteCoverage coverage;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenRect rect{10.5f, 20, c.side, c.side};
+        const auto pieces = coverage.Pieces(c.picture, rect, c.uv);
+        if (c.pieces) {
+            ASSERT_EQ(pieces.size(), c.pieces);
+        }
+        float area = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const ScreenRect& a = pieces[i].rect;
+            area += a.width * a.height;
+            for (size_t j = i + 1; j < pieces.size(); ++j) {
+                const ScreenRect& b = pieces[j].rect;
+                EXPECT_FALSE(a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                             b.y < a.y + a.height)
+                    << "pieces " << i << " and " << j << " overlap";
+            }
+            // Each piece's uv is the quad's at its corners.
+            const glm::vec4& uv = pieces[i].uv;
+            EXPECT_FLOAT_EQ(uv.x, c.uv.x + (c.uv.z - c.uv.x) * (a.x - rect.x) / rect.width);
+            EXPECT_FLOAT_EQ(uv.w,
+                            c.uv.y + (c.uv.w - c.uv.y) * (a.y + a.height - rect.y) / rect.height);
+        }
+        EXPECT_LE(area, c.mostCovered * rect.width * rect.height + 0.01f);
+        if (c.pieces == 0 && c.mostCovered == 0) {
+            EXPECT_TRUE(pieces.empty());
+        }
+        // Every pixel whose bilinear lookup at level 0 reaches an inked texel is in a piece.
+        const Bitmap& picture = *c.picture;
+        const float texels = (c.uv.z - c.uv.x) * static_cast<float>(picture.width) / c.side;
+        for (int py = 0; py < static_cast<int>(c.side); ++py)
+            for (int px = 0; px < static_cast<int>(c.side); ++px) {
+                const float u = (c.uv.x + (c.uv.z - c.uv.x) * (px + 0.5f) / c.side) *
+                                static_cast<float>(picture.width);
+                const float v = (c.uv.y + (c.uv.w - c.uv.y) * (py + 0.5f) / c.side) *
+                                static_cast<float>(picture.height);
+                const int reach = static_cast<int>(std::ceil(std::max(1.0f, texels)));
+                bool inked = false;
+                for (int ty = static_cast<int>(v) - reach; ty <= static_cast<int>(v) + reach; ++ty)
+                    for (int tx = static_cast<int>(u) - reach;
+                         tx <= static_cast<int>(u) + reach && !inked; ++tx)
+                        inked = picture.Pixel(std::clamp(tx, 0, picture.width - 1),
+                                              std::clamp(ty, 0, picture.height - 1))[3] > 0;
+                if (!inked) continue;
+                const float x = rect.x + px + 0.5f, y = rect.y + py + 0.5f;
+                const bool kept = std::any_of(pieces.begin(), pieces.end(),
+                                              [&](const auto& p) { return p.rect.Contains(x, y); });
+                ASSERT_TRUE(kept) << "pixel " << px << ", " << py << " may draw ink";
+            }
+    }
+}
+
 // Buttons with labels, icons under and beside text, a picture drawn smaller than it is (its
 // mip levels), half-transparent plain panels over all of it and a clipped label.
 OverlayDraw Hud() {
@@ -191,6 +289,24 @@ protected:
         return gl.renderer->ReadPixels();
     }
 
+    // Within 2 a channel of tests/engine/platform/golden/NAME; FACILITY_UPDATE_GOLDEN=1
+    // writes it anew (GL).
+    void ExpectLikeGolden(const Bitmap& image, const char* name) const {
+        const auto file = testing::World::SourceRoot() / "tests/engine/platform/golden" / name;
+        std::string error;
+        if (std::getenv("FACILITY_UPDATE_GOLDEN") && !GetParam()) {
+            ASSERT_TRUE(WritePng(file, image, error)) << error;
+            return;
+        }
+        const auto expected = LoadBitmapFile(file, error);
+        ASSERT_TRUE(expected) << error;
+        ASSERT_EQ(expected->rgba.size(), image.rgba.size());
+        int worst = 0;
+        for (size_t i = 0; i < image.rgba.size(); ++i)
+            worst = std::max(worst, std::abs(int(image.rgba[i]) - int(expected->rgba[i])));
+        EXPECT_LE(worst, 2) << name;
+    }
+
     testing::GlTestWindow gl{kWidth, kHeight, GetParam()};
 };
 
@@ -224,23 +340,32 @@ TEST_P(OverlayFrame, IsTheFrameDrawnItemByItemWithPlainQuadsFromWhite) {
 
 // tests/engine/platform/golden/overlay-hud.png was drawn with every sprite from its own
 // picture; from the page, a sprite's texel lookups may round a step apart (two mip levels,
-// so up to 2 a channel). FACILITY_UPDATE_GOLDEN=1 writes it anew (GL).
+// so up to 2 a channel).
 TEST_P(OverlayFrame, DrawsSpritesFromThePageAsFromTheirOwnPictures) {
     const Bitmap image = Frame([](Renderer& r) { r.DrawOverlay(Hud()); });
 
-    const auto file = testing::World::SourceRoot() / "tests/engine/platform/golden/overlay-hud.png";
-    std::string error;
-    if (std::getenv("FACILITY_UPDATE_GOLDEN") && !GetParam()) {
-        ASSERT_TRUE(WritePng(file, image, error)) << error;
-        return;
-    }
-    const auto expected = LoadBitmapFile(file, error);
-    ASSERT_TRUE(expected) << error;
-    ASSERT_EQ(expected->rgba.size(), image.rgba.size());
-    int worst = 0;
-    for (size_t i = 0; i < image.rgba.size(); ++i)
-        worst = std::max(worst, std::abs(int(image.rgba[i]) - int(expected->rgba[i])));
-    EXPECT_LE(worst, 2);
+    ExpectLikeGolden(image, "overlay-hud.png");
+}
+
+// tests/engine/platform/golden/overlay-sprites.png was drawn with every quad whole; drawn
+// where they have ink only, rings and discs of every size look the same over panels of colour.
+TEST_P(OverlayFrame, DrawsSpritesOnlyWhereTheyHaveInkAsWhole) {
+    const auto ring = Ring(128, 52, 62);
+    const auto disc = Ring(128, -1, 62);
+    OverlayDraw sprites;
+    sprites.Add(Quad({0, 0, 160, 240}, nullptr, {0.9f, 0.8f, 0.1f, 1}));
+    sprites.Add(Quad({160, 120, 160, 120}, nullptr, {0.1f, 0.5f, 0.9f, 0.6f}));
+    const struct {
+        std::shared_ptr<const Bitmap> picture;
+        ScreenRect rect;
+    } shown[] = {
+        {ring, {-20, 10, 220, 220}}, {disc, {95.3f, 5.6f, 110, 110}}, {ring, {200, 0, 128, 128}},
+        {ring, {180, 150, 64, 64}},  {disc, {250, 140, 45, 45}},      {ring, {130, 180, 40, 40}},
+    };
+    for (const auto& s : shown) sprites.Add(Quad(s.rect, s.picture, {1, 1, 1, 0.9f}));
+    const Bitmap image = Frame([&](Renderer& r) { r.DrawOverlay(sprites); });
+
+    ExpectLikeGolden(image, "overlay-sprites.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, OverlayFrame, ::testing::Values(false, true),
