@@ -734,7 +734,17 @@ std::unique_ptr<Scene> Runtime::BuildSceneFromFile(const std::string& sceneName)
 
 void Runtime::MakeListedServices() {
     for (const ServiceTypes::Entry& entry : ServiceTypes::Instance().All())
-        if (!serviceIndex.count(entry.type)) AddService(entry.type, entry.make());
+        if (!serviceIndex.count(entry.type)) MakeListedService(entry.type);
+}
+
+Service* Runtime::MakeListedService(std::type_index type) {
+    const ServiceTypes::Entry* entry = ServiceTypes::Instance().Find(type);
+    if (!entry) return nullptr;
+    std::unique_ptr<Service> service = entry->make();
+    Service* made = service.get();
+    AddService(entry->type, std::move(service));
+    serviceIndex[entry->as] = made;
+    return made;
 }
 
 bool Runtime::ActivateLoadedScene(std::unique_ptr<Scene> scene) {

@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -126,15 +128,23 @@ public:
         return std::find(opts.switches.begin(), opts.switches.end(), name) != opts.switches.end();
     }
 
-    // Services: created on first request, stepped every frame from then on.
+    // Services: created on first request, stepped every frame from then on. A service the
+    // libraries list (ServiceTypes) is made from its entry, so asking for the interface it is
+    // listed as makes it; an interface nothing is listed as throws std::logic_error.
     template <typename T>
     T& GetService() {
+        static_assert(std::is_base_of_v<Service, T>);
         auto it = serviceIndex.find(typeid(T));
         if (it != serviceIndex.end()) return static_cast<T&>(*it->second);
-        auto service = std::make_unique<T>();
-        T& ref = *service;
-        AddService(typeid(T), std::move(service));
-        return ref;
+        if (Service* listed = MakeListedService(typeid(T))) return static_cast<T&>(*listed);
+        if constexpr (std::is_abstract_v<T>) {
+            throw std::logic_error(std::string("no service is listed as ") + typeid(T).name());
+        } else {
+            auto service = std::make_unique<T>();
+            T& ref = *service;
+            AddService(typeid(T), std::move(service));
+            return ref;
+        }
     }
     template <typename T>
     T* FindService() {
@@ -228,6 +238,9 @@ private:
     bool ActivateLoadedScene(std::unique_ptr<Scene> scene);
     // Makes each service the libraries list (ServiceTypes) that this runtime has not made yet.
     void MakeListedServices();
+    // Makes the listed service found by `type` (its class or its interface) and files it
+    // under both; nullptr when none is listed so.
+    Service* MakeListedService(std::type_index type);
     void AdvanceLoads();
     std::unique_ptr<Scene> BuildSceneFromFile(const std::string& sceneName);
     // The one place a scene is built from its text (direct, background and reloaded loads);

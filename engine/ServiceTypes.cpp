@@ -7,4 +7,10 @@ ServiceTypes& ServiceTypes::Instance() {
     return types;
 }
 
+const ServiceTypes::Entry* ServiceTypes::Find(std::type_index type) const {
+    for (const Entry& entry : entries)
+        if (entry.type == type || entry.as == type) return &entry;
+    return nullptr;
+}
+
 }  // namespace engine

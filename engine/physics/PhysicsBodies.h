@@ -1,13 +1,16 @@
 #pragma once
 
+#include "engine/Service.h"
+
 namespace engine {
 
 class Collider;
 class PhysicsWorld;
 
-// What colliders, rigid bodies and character controllers ask of the running game's physics
-// (the physics service), kept narrow so that they need not include the service.
-class PhysicsBodies {
+// What colliders, rigid bodies and character controllers ask of the running game's physics,
+// kept narrow so that they need not know the service: the runtime finds the service listed as
+// this interface (PhysicsService, listed by the physics library's registration).
+class PhysicsBodies : public Service {
 public:
     // The running runtime's physics (created on first use).
     static PhysicsBodies& Current();
@@ -22,9 +25,6 @@ public:
     virtual void Unregister(Collider& collider) = 0;
     // The collider's body again, after its object gained or lost a rigid body.
     virtual void Refresh(Collider& collider) = 0;
-
-protected:
-    ~PhysicsBodies() = default;
 };
 
 }  // namespace engine

@@ -64,10 +64,6 @@ PhysicsService& PhysicsService::Get() {
     return Runtime::Current().GetService<PhysicsService>();
 }
 
-PhysicsBodies& PhysicsBodies::Current() {
-    return PhysicsService::Get();
-}
-
 Collider* PhysicsService::ColliderOf(BodyId body) const {
     return static_cast<Collider*>(physicsWorld.User(body));
 }

@@ -17,7 +17,7 @@ class Collider;
 // The running game's physics: keeps one body per enabled collider in step with its object,
 // steps the world in each fixed step, writes rigid bodies back to their transforms and then
 // delivers trigger and collision callbacks on the main thread.
-class PhysicsService final : public Service, public PhysicsBodies {
+class PhysicsService final : public PhysicsBodies {
 public:
     // The running runtime's instance (created on first use).
     static PhysicsService& Get();

@@ -7,6 +7,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsBodies.h"
 #include "engine/physics/PhysicsService.h"
 #include "engine/physics/PrimitiveCollider.h"
 #include "engine/physics/Rigidbody.h"
@@ -15,7 +16,7 @@
 namespace engine {
 
 void RegisterPhysicsTypes() {
-    ServiceTypes::Instance().Add<PhysicsService>();
+    ServiceTypes::Instance().Add<PhysicsService, PhysicsBodies>();
     PrimitiveParts::Instance().Add(&AddPrimitiveCollider);
     BoxCollider::StaticType();
     CapsuleCollider::StaticType();

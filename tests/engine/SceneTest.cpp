@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "Recorder.h"
 #include "RefusedScene.h"
@@ -359,6 +360,22 @@ private:
 
 void ServiceSeeker::Reflect(engine::Reflector<ServiceSeeker>&) {}
 
+// A service found through the interface it is listed as, and an interface nothing implements.
+class ProbeInterface : public engine::Service {
+public:
+    virtual int Answer() const = 0;
+};
+
+class ProbeImplementation final : public ProbeInterface {
+public:
+    int Answer() const override { return 42; }
+};
+
+class UnlistedInterface : public engine::Service {
+public:
+    virtual void Nothing() = 0;
+};
+
 }  // namespace
 
 FACILITY_REGISTER_IN_PROGRAM(ServiceSeeker)
@@ -372,6 +389,16 @@ TEST(Services, ThoseTheLibrariesListExistBeforeASceneGoesLiveAndHearItLoad) {
         {"type": "ServiceSeeker"}]}]})"));
     EXPECT_TRUE(world.Find("A")->GetComponent<ServiceSeeker>()->foundInAwake);
     EXPECT_EQ(world.runtime().FindService<ProbeService>()->scenesLoaded, 1);
+}
+
+TEST(Services, AnInterfaceMakesTheServiceListedAsItOnceAndNothingElse) {
+    engine::ServiceTypes::Instance().Add<ProbeImplementation, ProbeInterface>();
+    World world;
+    ProbeInterface& byInterface = world.runtime().GetService<ProbeInterface>();
+    EXPECT_EQ(byInterface.Answer(), 42);
+    EXPECT_EQ(&byInterface, &world.runtime().GetService<ProbeImplementation>());
+    EXPECT_EQ(&byInterface, world.runtime().FindService<ProbeInterface>());
+    EXPECT_THROW(world.runtime().GetService<UnlistedInterface>(), std::logic_error);
 }
 
 }  // namespace
