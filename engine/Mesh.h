@@ -28,9 +28,9 @@ struct ModelTexture {
 
 // A run of a mesh's triangles with pictures of its own, from a model file's material. Where a
 // picture is missing the object's material gives it; the shader always comes from the object's
-// material, the highlight too unless the run has its own, and so does the colour of a run
-// without a base colour picture (a model's base colours are its vertex colours, times that
-// colour).
+// material (unless the run is unlit), the highlight too unless the run has its own, and so does the
+// colour of a run without a base colour picture (a model's base colours are its vertex colours,
+// times that colour).
 struct SubMesh {
     uint32_t firstIndex = 0;  // into Mesh::triangles, a multiple of 3
     uint32_t indexCount = 0;
@@ -50,6 +50,7 @@ struct SubMesh {
     // strength and exponent per pixel where it is drawn.
     ModelTexture metallicRoughnessMap;
     glm::vec2 metallicRoughness{1.0f};
+    bool unlit = false;  // its colour as is, whatever the object's material's shader
 };
 
 // Triangle geometry: one position, normal and texture coordinate per vertex (optionally a second

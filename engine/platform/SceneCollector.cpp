@@ -83,6 +83,7 @@ MeshDraw SubMeshDraw(const MeshDraw& object, const SubMesh& run, SpriteBitmaps& 
         }
     }
     draw.secondUv = secondUv;
+    if (run.unlit) draw.shader = ShaderKind::Unlit;
     if (run.baseColorMap || run.normalMap || run.emissionMap || run.occlusionMap ||
         run.metallicRoughnessMap) {
         draw.worldUv = false;

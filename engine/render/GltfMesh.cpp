@@ -114,10 +114,10 @@ Container ReadGlb(const std::string& bytes, const std::string& path) {
 
 // The extensions this reader understands; a file that requires any other is refused. Those a
 // file only uses are ignored where they are not read.
-constexpr const char* kExtensionsRead = "KHR_materials_emissive_strength";
+constexpr const char* kExtensionsRead = "KHR_materials_emissive_strength, KHR_materials_unlit";
 
 bool ReadsExtension(const std::string& name) {
-    return name == "KHR_materials_emissive_strength";
+    return name == "KHR_materials_emissive_strength" || name == "KHR_materials_unlit";
 }
 
 // One file being read: its document, its buffers and pictures once fetched, and where errors
@@ -496,13 +496,14 @@ private:
         float occlusionStrength = 1;
         glm::vec3 glow{0.0f};
         bool ownHighlight = false;  // the material says how metallic or rough it is
+        bool unlit = false;
         glm::vec2 metallicRoughnessFactors{1.0f};
         // The file's uv set that becomes the mesh's first: the normal map's (its tangents are
         // made from the first), else the base colour's, else the glow's.
         uint64_t primarySet = 0;
         bool Drawn() const {
             return base.image >= 0 || normal.image >= 0 || occlusion.image >= 0 ||
-                   glow != glm::vec3(0) || ownHighlight;
+                   glow != glm::vec3(0) || ownHighlight || unlit;
         }
         bool UsesSet(uint64_t set) const {
             for (const TextureRef* t : {&base, &normal, &emission, &occlusion, &metallicRoughness})
@@ -643,6 +644,7 @@ private:
             !material.contains("emissiveFactor"))
             look.glow = glm::vec3(1);
         const json extensions = material.value("extensions", json::object());
+        look.unlit = extensions.is_object() && extensions.contains("KHR_materials_unlit");
         if (extensions.is_object() && extensions.contains("KHR_materials_emissive_strength"))
             look.glow *=
                 std::max(Number(extensions["KHR_materials_emissive_strength"], "emissiveStrength",
@@ -712,6 +714,7 @@ private:
         part.occlusionMap = TextureFor(look.occlusion, look.primarySet);
         part.occlusionStrength = look.occlusionStrength;
         part.ownHighlight = look.ownHighlight;
+        part.unlit = look.unlit;
         const Highlight highlight =
             HighlightOf(look.metallicRoughnessFactors.x, look.metallicRoughnessFactors.y);
         part.specular = highlight.specular;

@@ -24,7 +24,8 @@ namespace engine {
 // other is Mesh::uv2; each texture says which one it uses. The occlusion picture is also baked
 // into Mesh::occlusion at the vertices. metallicFactor and roughnessFactor become the run's
 // highlight (HighlightOf); normalTexture.scale and occlusionTexture.strength are kept.
-// Extensions read: KHR_materials_emissive_strength. A file that requires any other is refused;
+// Extensions read: KHR_materials_emissive_strength and KHR_materials_unlit (the run drawn with
+// the unlit shader). A file that requires any other is refused;
 // one that only uses others is read without them.
 //
 // glTF's right-handed space is mirrored along X into the runtime's left-handed one, so +Z stays

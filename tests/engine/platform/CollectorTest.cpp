@@ -128,8 +128,10 @@ TEST(SubMeshDrawTest, ARunCarriesItsPicturesHowTheyAreSampledAndItsHighlight) {
     EXPECT_FALSE(draw.specularMap);
 
     run.indexCount = 3;  // one of two runs keeps its range
+    run.unlit = true;
     draw = SubMeshDraw(object, run, bitmaps);
     EXPECT_EQ(draw.indexCount, 3);
+    EXPECT_EQ(draw.shader, ShaderKind::Unlit);
 }
 
 // Debug lines added in a frame reach every view of that frame and are gone in the next; a

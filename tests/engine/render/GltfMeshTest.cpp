@@ -393,7 +393,7 @@ TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
         {"required extension",
          [](Fixture& f) { f.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"}; },
          "extensionsRequired: \"KHR_draco_mesh_compression\" is not read (this reader reads "
-         "KHR_materials_emissive_strength)"},
+         "KHR_materials_emissive_strength, KHR_materials_unlit)"},
         {"required extension beside one that is read",
          [](Fixture& f) {
              f.doc["extensionsRequired"] = {"KHR_materials_emissive_strength",
@@ -537,6 +537,12 @@ TEST(GltfMesh, MaterialsKeepSamplersUvSetsAndFactors) {
              m["extensions"] = {{"KHR_materials_emissive_strength", {{"emissiveStrength", 4}}}};
          },
          [](const Mesh&, const SubMesh& run) { EXPECT_EQ(run.emission, glm::vec3(4, 2, 0)); }},
+        {"unlit",
+         [](json& doc, json& m) {
+             doc["extensionsRequired"] = {"KHR_materials_unlit"};
+             m["extensions"] = {{"KHR_materials_unlit", json::object()}};
+         },
+         [](const Mesh&, const SubMesh& run) { EXPECT_TRUE(run.unlit); }},
         {"an extension only used is read without",
          [](json& doc, json& m) {
              doc["extensionsUsed"] = {"KHR_texture_transform"};
