@@ -1,9 +1,12 @@
 #include "engine/platform/DrawPlanning.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "engine/Mesh.h"
+#include "engine/platform/OcclusionBuffer.h"
 
 namespace engine {
 
@@ -41,12 +44,67 @@ bool Frustum::Intersects(const Sphere& sphere) const {
     return true;
 }
 
+namespace {
+
+// The cone covered by a few spheres along its axis; true when `distance` (from a point to the
+// object) is within one of them.
+template <typename Distance>
+bool ConeSpheresReach(const PointLightDraw& spot, const Distance& distance) {
+    constexpr int kPieces = 4;
+    const float half = glm::radians(std::min(spot.spotAngle, 179.0f) * 0.5f);
+    const glm::vec3 axis =
+        glm::length(spot.direction) > 0 ? glm::normalize(spot.direction) : glm::vec3(0, 0, 1);
+    // Wide cones are all but spheres.
+    if (half > glm::radians(70.0f)) return distance(spot.position) < spot.range;
+    const float piece = spot.range / kPieces, slope = std::tan(half);
+    for (int i = 0; i < kPieces; ++i) {
+        const float far = piece * static_cast<float>(i + 1);
+        const glm::vec3 middle = spot.position + axis * (far - piece * 0.5f);
+        const float radius = std::sqrt(piece * piece * 0.25f + far * slope * far * slope);
+        if (distance(middle) < radius) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ConeReaches(const PointLightDraw& spot, const Sphere& sphere) {
+    return ConeSpheresReach(spot, [&](const glm::vec3& point) {
+        return glm::distance(point, sphere.center) - sphere.radius;
+    });
+}
+
+bool ConeReaches(const PointLightDraw& spot, const Box& box, const glm::mat4& model) {
+    const glm::vec3 center(model * glm::vec4((box.low + box.high) * 0.5f, 1));
+    glm::vec3 axes[3];
+    float halves[3];
+    for (int i = 0; i < 3; ++i) {
+        const glm::vec3 column(model[i]);
+        const float length = glm::length(column);
+        axes[i] = length > 0 ? column / length : glm::vec3(0);
+        halves[i] = length * (box.high[i] - box.low[i]) * 0.5f;
+    }
+    return ConeSpheresReach(spot, [&](const glm::vec3& point) {
+        float outside = 0;
+        for (int i = 0; i < 3; ++i) {
+            const float past =
+                std::max(std::abs(glm::dot(point - center, axes[i])) - halves[i], 0.0f);
+            outside += past * past;
+        }
+        return std::sqrt(outside);
+    });
+}
+
 std::vector<const PointLightDraw*> LightsReaching(const std::vector<PointLightDraw>& lights,
                                                   const Sphere& bounds, int limit,
-                                                  const glm::vec3& viewer) {
+                                                  const glm::vec3& viewer, const Box* box,
+                                                  const glm::mat4& model) {
     std::vector<std::pair<float, const PointLightDraw*>> reaching;
     for (const PointLightDraw& light : lights) {
         if (light.range <= 0 || light.intensity <= 0) continue;
+        if (light.spotAngle > 0 &&
+            !(box ? ConeReaches(light, *box, model) : ConeReaches(light, bounds)))
+            continue;
         const float gap =
             std::max(0.0f, glm::distance(light.position, bounds.center) - bounds.radius);
         if (gap >= light.range) continue;

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Mesh;
+struct Box;
 
 struct Sphere {
     glm::vec3 center{0.0f};
@@ -36,9 +37,17 @@ private:
 // The lights that reach `bounds`, strongest there first, at most `limit` (and kMaxPointLights).
 // Strength counts where the object is seen from `viewer`: a light whose reach ends short of the
 // viewer weighs less, so a floor larger than every lamp's range is lit by the lamps around the
-// player, not by the brightest ones of the whole level.
+// player, not by the brightest ones of the whole level. A spot light reaches only what its cone
+// may touch: `box` placed by `model` when given (a long wall's sphere would take in every cone
+// near it), else `bounds`.
 std::vector<const PointLightDraw*> LightsReaching(const std::vector<PointLightDraw>& lights,
                                                   const Sphere& bounds, int limit,
-                                                  const glm::vec3& viewer);
+                                                  const glm::vec3& viewer, const Box* box = nullptr,
+                                                  const glm::mat4& model = glm::mat4(1.0f));
+
+// Whether a spot light's cone (out to its range) may touch the sphere, or the box placed by
+// `model`: false only where it surely does not.
+bool ConeReaches(const PointLightDraw& spot, const Sphere& sphere);
+bool ConeReaches(const PointLightDraw& spot, const Box& box, const glm::mat4& model);
 
 }  // namespace engine

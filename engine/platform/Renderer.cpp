@@ -559,7 +559,8 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
             variant.sun = scene.sun.has_value();
             variant.shadowTaps = shadows.sun ? scene.quality.shadowTaps : 0;
             lights = LightsReaching(scene.pointLights, planned.bounds,
-                                    scene.quality.lightsPerObject, camera.position);
+                                    scene.quality.lightsPerObject, camera.position,
+                                    &planned.gpu->box, draw.model);
             for (const PointLightDraw* light : lights) {
                 ++(light->spotAngle > 0 ? variant.spots : variant.points);
                 if (light == shadows.spot) variant.spotShadow = true;

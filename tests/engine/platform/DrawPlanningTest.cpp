@@ -8,6 +8,7 @@
 #include "engine/platform/AutoRenderScale.h"
 #include "engine/platform/DrawPlanning.h"
 #include "engine/platform/FpsReport.h"
+#include "engine/platform/OcclusionBuffer.h"
 
 namespace engine {
 namespace {
@@ -69,6 +70,42 @@ TEST(DrawPlanningTest, AFloorLargerThanEveryLampIsLitByTheLampsAroundTheViewer) 
     EXPECT_EQ(LightsReaching(lights, floor, 1, {1, 1.6f, 0}).front(), &lights[1]);
     EXPECT_EQ(LightsReaching(lights, floor, 1, {38, 1.6f, 0}).front(), &lights[0])
         << "and the bright one once he stands under it";
+}
+
+TEST(DrawPlanningTest, ASpotReachesOnlyWhatItsConeMayTouch) {
+    // Straight down from 3 m, 50 degrees across: a pool of about 1.4 m radius on the floor.
+    PointLightDraw spot{{0, 3, 0}, {1, 1, 1}, 2, 8};
+    spot.direction = {0, -1, 0};
+    spot.spotAngle = 50;
+    const Box unit{{-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}};
+    auto at = [](glm::vec3 position, glm::vec3 size) {
+        return glm::scale(glm::translate(glm::mat4(1.0f), position), size);
+    };
+    struct Case {
+        const char* name;
+        glm::mat4 model;
+        bool reached;
+    };
+    const Case cases[] = {
+        {"the crate under it", at({0.5f, 0.5f, 0}, {1, 1, 1}), true},
+        {"the floor", at({0, -0.05f, 0}, {40, 0.1f, 40}), true},
+        {"a crate 4 m aside", at({4, 0.5f, 0}, {1, 1, 1}), false},
+        {"a crate over the lamp", at({0, 4.5f, 0}, {1, 1, 1}), false},
+        {"a long wall 4 m aside", at({0, 1.5f, 4}, {40, 3, 0.2f}), false},
+        {"a long wall beside the pool", at({0, 1.5f, 1.2f}, {40, 3, 0.2f}), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ConeReaches(spot, unit, c.model), c.reached) << c.name;
+        const std::vector<PointLightDraw> lights{spot};
+        EXPECT_EQ(LightsReaching(lights, WorldBounds({{0, 0, 0}, 0.87f}, c.model), 2, {0, 1.6f, 0},
+                                 &unit, c.model)
+                      .size(),
+                  c.reached ? 1u : 0u)
+            << c.name;
+    }
+    // The long wall's sphere takes in the cone; its box does not.
+    EXPECT_TRUE(ConeReaches(spot, Sphere{{0, 1.5f, 4}, 20}));
+    EXPECT_FALSE(ConeReaches(spot, Sphere{{4, 0.5f, 0}, 0.87f}));
 }
 
 TEST(FpsReportTest, SumsUpTheFrames) {
