@@ -649,10 +649,10 @@ TEST(GltfMesh, BuffersAreOnlyReadFromBesideTheFile) {
 TEST(GltfMesh, TheShippedModelsRead) {
     const std::filesystem::path folder = std::filesystem::path(FACILITY_CONTENT) / "meshes";
     int models = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.path().extension() != ".gltf" && entry.path().extension() != ".glb") continue;
         ++models;
-        const std::string name = entry.path().filename().string();
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
         const auto mesh = LoadGltfMeshFile(entry.path().string(), "meshes/" + name);
         ASSERT_TRUE(mesh->IsValid()) << name;
         ASSERT_FALSE(mesh->triangles.empty()) << name;
