@@ -28,14 +28,14 @@ int SpriteCoverage::Table::Inked(int x0, int y0, int x1, int y1) const {
     return at(x1, y1) - at(x0, y1) - at(x1, y0) + at(x0, y0);
 }
 
-const SpriteCoverage::Table& SpriteCoverage::TableFor(
-    const std::shared_ptr<const Bitmap>& picture) {
+SpriteCoverage::Table& SpriteCoverage::TableFor(const std::shared_ptr<const Bitmap>& picture) {
     Table& table = tables[picture.get()];
     if (table.picture.lock() == picture) return table;
     // A picture gone and another at its address: forget the dead ones while here.
     for (auto it = tables.begin(); it != tables.end();)
         it = it->second.picture.expired() && it->first != picture.get() ? tables.erase(it)
                                                                         : std::next(it);
+    table = Table();
     table.picture = picture;
     table.width = picture->width;
     table.height = picture->height;
@@ -58,7 +58,20 @@ std::vector<SpriteCoverage::Piece> SpriteCoverage::Pieces(
         return whole;
     if (!(0 <= uv.x && uv.x < uv.z && uv.z <= 1 && 0 <= uv.y && uv.y < uv.w && uv.w <= 1))
         return whole;
-    const Table& table = TableFor(picture);
+    Table& table = TableFor(picture);
+    const ScreenRect& last = table.lastRect;
+    if (table.lastUv != uv || last.x != rect.x || last.y != rect.y || last.width != rect.width ||
+        last.height != rect.height) {
+        table.lastPieces = Cut(table, rect, uv);
+        table.lastRect = rect;
+        table.lastUv = uv;
+    }
+    return table.lastPieces;
+}
+
+std::vector<SpriteCoverage::Piece> SpriteCoverage::Cut(const Table& table, const ScreenRect& rect,
+                                                       const glm::vec4& uv) const {
+    const std::vector<Piece> whole{{rect, uv}};
     const float left = uv.x * static_cast<float>(table.width);
     const float top = uv.y * static_cast<float>(table.height);
     const float spanX = (uv.z - uv.x) * static_cast<float>(table.width);

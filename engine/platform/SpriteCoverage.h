@@ -34,9 +34,14 @@ private:
         std::weak_ptr<const Bitmap> picture;
         int width = 0, height = 0;
         std::vector<int> sums;
+        // The last quad asked for and its pieces: a HUD shows its sprites where it did before.
+        ScreenRect lastRect;
+        glm::vec4 lastUv{-1};
+        std::vector<Piece> lastPieces;
         int Inked(int x0, int y0, int x1, int y1) const;  // texels in [x0, x1) x [y0, y1)
     };
-    const Table& TableFor(const std::shared_ptr<const Bitmap>& picture);
+    std::vector<Piece> Cut(const Table& table, const ScreenRect& rect, const glm::vec4& uv) const;
+    Table& TableFor(const std::shared_ptr<const Bitmap>& picture);
 
     std::map<const Bitmap*, Table> tables;
 };
