@@ -1,6 +1,7 @@
 #include "engine/platform/OverlayBatches.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/platform/Font.h"
 #include "engine/platform/SpriteCoverage.h"
@@ -37,6 +38,32 @@ void AddQuad(std::vector<OverlayVertex>& out, const ScreenRect& r, const glm::ve
     const OverlayVertex d{r.x + r.width, r.y + r.height, uv.z, uv.w, c.r, c.g, c.b, c.a};
     const OverlayVertex e{r.x, r.y + r.height, uv.x, uv.w, c.r, c.g, c.b, c.a};
     out.insert(out.end(), {a, b, d, a, d, e});
+}
+
+// `rect` less the parts `hiders` cover, as bands above, below and beside each; the cut lines are
+// the hiders' own edges, so every pixel is drawn by exactly one of them or a piece.
+std::vector<ScreenRect> Uncovered(const ScreenRect& rect, std::span<const ScreenRect> hiders) {
+    std::vector<ScreenRect> pieces{rect};
+    for (const ScreenRect& hider : hiders) {
+        std::vector<ScreenRect> next;
+        for (const ScreenRect& p : pieces) {
+            const float right = p.x + p.width, bottom = p.y + p.height;
+            const float hiderRight = hider.x + hider.width, hiderBottom = hider.y + hider.height;
+            if (hider.x >= right || hiderRight <= p.x || hider.y >= bottom || hiderBottom <= p.y) {
+                next.push_back(p);
+                continue;
+            }
+            const float top = std::max(p.y, hider.y), low = std::min(bottom, hiderBottom);
+            if (hider.y > p.y) next.push_back({p.x, p.y, p.width, hider.y - p.y});
+            if (hiderBottom < bottom)
+                next.push_back({p.x, hiderBottom, p.width, bottom - hiderBottom});
+            if (hider.x > p.x) next.push_back({p.x, top, hider.x - p.x, low - top});
+            if (hiderRight < right)
+                next.push_back({hiderRight, top, right - hiderRight, low - top});
+        }
+        pieces = std::move(next);
+    }
+    return pieces;
 }
 
 // One item's quads before they find their draw.
@@ -83,7 +110,25 @@ std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas
     const auto fontUv = [&](const std::shared_ptr<const Font>& font, const glm::vec4& uv) {
         return paged && font == plainFont ? atlas->FontUv(uv) : uv;
     };
-    for (const OverlayDraw::Item& item : overlay.order) {
+    // Unclipped quads at full alpha, plain or of an opaque picture of their own, hide the plain
+    // quads drawn before them: those are drawn only around them.
+    const auto hides = [&](const QuadDraw& quad) {
+        if (quad.color.a < 1 || quad.clip || !coverage) return false;
+        if (!quad.texture) return true;
+        return !(paged && atlas->SpriteUv(quad.texture.get(), quad.uv)) &&
+               coverage->Opaque(quad.texture);
+    };
+    std::vector<size_t> hiderAt;  // their places in the order
+    std::vector<ScreenRect> hiders;
+    for (size_t at = 0; at < overlay.order.size(); ++at) {
+        const OverlayDraw::Item& item = overlay.order[at];
+        if (item.kind != OverlayDraw::Item::Kind::Quad || !hides(overlay.quads[item.index]))
+            continue;
+        hiderAt.push_back(at);
+        hiders.push_back(overlay.quads[item.index].rect);
+    }
+    for (size_t at = 0; at < overlay.order.size(); ++at) {
+        const OverlayDraw::Item& item = overlay.order[at];
         Piece piece;
         if (item.kind == OverlayDraw::Item::Kind::Quad) {
             const QuadDraw& quad = overlay.quads[item.index];
@@ -92,7 +137,13 @@ std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas
             piece.clip = quad.clip;
             piece.bounds = quad.rect;
             if (!quad.texture) {
-                AddQuad(piece.vertices, quad.rect, glm::vec4(0), quad.color);
+                const auto later = static_cast<size_t>(
+                    std::upper_bound(hiderAt.begin(), hiderAt.end(), at) - hiderAt.begin());
+                const std::vector<ScreenRect> shown =
+                    Uncovered(quad.rect, {hiders.data() + later, hiders.size() - later});
+                if (shown.empty()) continue;
+                for (const ScreenRect& part : shown)
+                    AddQuad(piece.vertices, part, glm::vec4(0), quad.color);
                 Place(batches, std::move(piece));
                 continue;
             }

@@ -32,7 +32,7 @@ struct OverlayBatch {
 // picture and clip when it shares no pixel with anything drawn after that one; whatever
 // overlaps keeps its order, so the frame is the same as drawn item by item. Invisible items
 // (alpha 0, no text) are left out; with a coverage, so are the parts of a picture's quad that
-// would draw nothing.
+// would draw nothing and the parts of a plain quad that a later opaque quad hides.
 std::vector<OverlayBatch> BatchOverlay(const OverlayDraw& overlay, const UiAtlas* atlas = nullptr,
                                        SpriteCoverage* coverage = nullptr);
 

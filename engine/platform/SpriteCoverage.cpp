@@ -44,11 +44,17 @@ SpriteCoverage::Table& SpriteCoverage::TableFor(const std::shared_ptr<const Bitm
     for (int y = 0; y < table.height; ++y) {
         int row = 0;
         for (int x = 0; x < table.width; ++x) {
-            row += picture->Pixel(x, y)[3] > 0 ? 1 : 0;
+            const uint8_t alpha = picture->Pixel(x, y)[3];
+            row += alpha > 0 ? 1 : 0;
+            table.opaque = table.opaque && alpha == 255;
             table.sums[(y + 1) * stride + x + 1] = table.sums[y * stride + x + 1] + row;
         }
     }
     return table;
+}
+
+bool SpriteCoverage::Opaque(const std::shared_ptr<const Bitmap>& picture) {
+    return picture && !picture->empty() && TableFor(picture).opaque;
 }
 
 std::vector<SpriteCoverage::Piece> SpriteCoverage::Pieces(

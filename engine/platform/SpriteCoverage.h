@@ -22,6 +22,10 @@ public:
         glm::vec4 uv;  // u0, v0, u1, v1 of the picture, as the quad's
     };
 
+    // Whether every texel is opaque: a quad of it at full alpha hides what it covers (from its own
+    // picture, clamped at its edges; a page's deeper mip levels mix its neighbours in).
+    bool Opaque(const std::shared_ptr<const Bitmap>& picture);
+
     // The parts of `rect` (showing `uv` of `picture`) that may draw anything, by their top
     // edge; none for a picture without ink; the whole quad when cutting saves too little or
     // the quad is too small to bother.
@@ -34,6 +38,7 @@ private:
         std::weak_ptr<const Bitmap> picture;
         int width = 0, height = 0;
         std::vector<int> sums;
+        bool opaque = true;
         // The last quad asked for and its pieces: a HUD shows its sprites where it did before.
         ScreenRect lastRect;
         glm::vec4 lastUv{-1};

@@ -274,6 +274,37 @@ OverlayDraw Hud() {
     return hud;
 }
 
+// Opaque quads over plain ones: a picture of its own (a banner over its strip) and a plain quad
+// at odd coordinates hide what they cover; a clipped one, a half-transparent one and text
+// hide nothing.
+OverlayDraw Covered() {
+    static const auto banner = Gradient(12, 6, false);
+    OverlayDraw covered;
+    covered.Add(Quad({0, 0, 320, 40}, nullptr, {0.6f, 0.2f, 1, 1}));
+    covered.Add(Label("Hidden", {70, 5, 100, 30}));
+    covered.Add(Quad({60, 0, 200, 40}, banner, {1, 1, 1, 1}));
+    covered.Add(Quad({0, 100, 320, 30}, nullptr, {0.1f, 0.8f, 0.3f, 0.5f}));
+    covered.Add(Quad({100.5f, 105.25f, 50, 20}, nullptr, {0.9f, 0.1f, 0.1f, 1}));
+    covered.Add(Quad({10, 160, 100, 60}, nullptr, {0.2f, 0.2f, 0.9f, 1}));
+    QuadDraw clipped = Quad({20, 170, 60, 40}, nullptr, {1, 1, 1, 1});
+    clipped.clip = ScreenRect{20, 170, 30, 40};
+    covered.Add(clipped);
+    covered.Add(Quad({60, 150, 80, 50}, banner, {1, 1, 1, 0.9f}));
+    return covered;
+}
+
+// The area the plain quads' triangles cover.
+float PlainArea(const std::vector<OverlayBatch>& batches) {
+    float area = 0;
+    for (const OverlayBatch& batch : batches)
+        for (size_t i = 0; !batch.texture && i + 2 < batch.vertices.size(); i += 3) {
+            const OverlayVertex &a = batch.vertices[i], &b = batch.vertices[i + 1],
+                                &c = batch.vertices[i + 2];
+            area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+        }
+    return area;
+}
+
 class OverlayFrame : public ::testing::TestWithParam<bool> {
 protected:
     static constexpr int kWidth = 320, kHeight = 240;
@@ -313,29 +344,34 @@ protected:
 TEST_P(OverlayFrame, IsTheFrameDrawnItemByItemWithPlainQuadsFromWhite) {
     const OverlayDraw hud = Hud();
     ASSERT_LT(BatchOverlay(hud).size(), hud.order.size() / 2) << "the items share draws";
-    const Bitmap batched = Frame([&hud](Renderer& r) { r.DrawOverlay(hud); });
-
+    SpriteCoverage coverage;
+    const OverlayDraw covered = Covered();
+    EXPECT_FLOAT_EQ(PlainArea(BatchOverlay(covered, nullptr, &coverage)),
+                    PlainArea(BatchOverlay(covered)) - 200 * 40 - 50 * 20)
+        << "what the banner and the red quad hide is not drawn, nothing else left out";
     // Three texels a side: too odd for the atlas, so drawn from a picture of its own.
     const auto white = std::make_shared<const Bitmap>(Bitmap::Filled(3, 3, 255, 255, 255, 255));
-    const Bitmap itemByItem = Frame([&](Renderer& r) {
-        for (const OverlayDraw::Item& item : hud.order) {
-            OverlayDraw one;
-            if (item.kind == OverlayDraw::Item::Kind::Text) {
-                one.Add(hud.texts[item.index]);
-            } else {
-                QuadDraw quad = hud.quads[item.index];
-                if (!quad.texture) quad.texture = white;
-                one.Add(quad);
+    for (const OverlayDraw* overlay : {&hud, &covered}) {
+        const Bitmap batched = Frame([&](Renderer& r) { r.DrawOverlay(*overlay); });
+        const Bitmap itemByItem = Frame([&](Renderer& r) {
+            for (const OverlayDraw::Item& item : overlay->order) {
+                OverlayDraw one;
+                if (item.kind == OverlayDraw::Item::Kind::Text) {
+                    one.Add(overlay->texts[item.index]);
+                } else {
+                    QuadDraw quad = overlay->quads[item.index];
+                    if (!quad.texture) quad.texture = white;
+                    one.Add(quad);
+                }
+                r.DrawOverlay(one);
             }
-            r.DrawOverlay(one);
-        }
-    });
-
-    ASSERT_EQ(batched.rgba.size(), itemByItem.rgba.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < batched.rgba.size(); ++i)
-        differing += batched.rgba[i] != itemByItem.rgba[i];
-    EXPECT_EQ(differing, 0u) << "bytes that differ";
+        });
+        ASSERT_EQ(batched.rgba.size(), itemByItem.rgba.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < batched.rgba.size(); ++i)
+            differing += batched.rgba[i] != itemByItem.rgba[i];
+        EXPECT_EQ(differing, 0u) << "bytes that differ";
+    }
 }
 
 // tests/engine/platform/golden/overlay-hud.png was drawn with every sprite from its own
