@@ -1,6 +1,7 @@
 #include "engine/render/GltfMesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "engine/Assets.h"
 #include "engine/ContentError.h"
 #include "engine/ContentJson.h"
+#include "engine/Log.h"
 #include "engine/Picture.h"
 #include "engine/render/Material.h"
 
@@ -114,10 +116,12 @@ Container ReadGlb(const std::string& bytes, const std::string& path) {
 
 // The extensions this reader understands; a file that requires any other is refused. Those a
 // file only uses are ignored where they are not read.
-constexpr const char* kExtensionsRead = "KHR_materials_emissive_strength, KHR_materials_unlit";
+constexpr const char* kExtensionsRead =
+    "KHR_materials_emissive_strength, KHR_materials_unlit, KHR_texture_transform";
 
 bool ReadsExtension(const std::string& name) {
-    return name == "KHR_materials_emissive_strength" || name == "KHR_materials_unlit";
+    return name == "KHR_materials_emissive_strength" || name == "KHR_materials_unlit" ||
+           name == "KHR_texture_transform";
 }
 
 // One file being read: its document, its buffers and pictures once fetched, and where errors
@@ -143,10 +147,12 @@ public:
         if (doc.contains("extensionsRequired")) {
             if (!doc["extensionsRequired"].is_array())
                 Fail("extensionsRequired", "is not an array");
-            for (const json& name : doc["extensionsRequired"])
+            for (const json& name : doc["extensionsRequired"]) {
                 if (!name.is_string() || !ReadsExtension(name.get<std::string>()))
                     Fail("extensionsRequired",
                          name.dump() + " is not read (this reader reads " + kExtensionsRead + ")");
+                transformRequired = transformRequired || name == "KHR_texture_transform";
+            }
         }
     }
 
@@ -485,6 +491,7 @@ private:
         long image = -1;
         TextureSampler sampler;
         uint64_t set = 0;
+        glm::vec2 offset{0.0f}, scale{1.0f};  // KHR_texture_transform
         bool operator==(const TextureRef&) const = default;
     };
 
@@ -498,6 +505,9 @@ private:
         bool ownHighlight = false;  // the material says how metallic or rough it is
         bool unlit = false;
         glm::vec2 metallicRoughnessFactors{1.0f};
+        // Each of the file's uv sets moved and scaled as its textures' transform says.
+        std::array<glm::vec2, 2> uvOffset{glm::vec2(0.0f), glm::vec2(0.0f)};
+        std::array<glm::vec2, 2> uvScale{glm::vec2(1.0f), glm::vec2(1.0f)};
         // The file's uv set that becomes the mesh's first: the normal map's (its tangents are
         // made from the first), else the base colour's, else the glow's.
         uint64_t primarySet = 0;
@@ -571,6 +581,13 @@ private:
         return out;
     }
 
+    // A file that only uses KHR_texture_transform is drawn without what of it is not read, as
+    // the format allows; one that requires it is refused.
+    void TransformNotRead(const std::string& where, const std::string& what) const {
+        if (transformRequired) Fail(where, what);
+        Log::Warning(path + ": " + where + ": " + what + "; drawn without the transform");
+    }
+
     // A number of an object, `fallback` without it; refused when it is not a finite number.
     float Number(const json& object, const char* name, float fallback,
                  const std::string& where) const {
@@ -590,8 +607,39 @@ private:
         const json& info = material[name];
         if (!info.is_object()) Fail(at, "is not an object");
         ref.set = Unsigned(info, "texCoord", 0, at);
+        std::string setAt = at + ".texCoord";
+        const json extensions = info.value("extensions", json::object());
+        if (extensions.is_object() && extensions.contains("KHR_texture_transform")) {
+            const std::string transformAt = at + ".extensions.KHR_texture_transform";
+            const json& transform = extensions["KHR_texture_transform"];
+            if (!transform.is_object()) Fail(transformAt, "is not an object");
+            // Baked into the uv set, which a turn would not survive with two pictures on it.
+            if (Number(transform, "rotation", 0, transformAt) != 0) {
+                TransformNotRead(transformAt + ".rotation",
+                                 "is not read, only offset and scale" + materialName);
+                return FinishTexture(ref, info, at, setAt, materialName);
+            }
+            CheckNumbers(transform, "offset", 2, transformAt);
+            CheckNumbers(transform, "scale", 2, transformAt);
+            if (transform.contains("offset"))
+                ref.offset = {transform["offset"][0].get<float>(),
+                              transform["offset"][1].get<float>()};
+            if (transform.contains("scale"))
+                ref.scale = {transform["scale"][0].get<float>(),
+                             transform["scale"][1].get<float>()};
+            if (transform.contains("texCoord")) {
+                ref.set = Unsigned(transform, "texCoord", 0, transformAt);
+                setAt = transformAt + ".texCoord";
+            }
+        }
+        return FinishTexture(ref, info, at, setAt, materialName);
+    }
+
+    // The rest of a texture reference once its uv set and transform are known.
+    TextureRef FinishTexture(TextureRef ref, const json& info, const std::string& at,
+                             const std::string& setAt, const std::string& materialName) const {
         if (ref.set > 1)
-            Fail(at + ".texCoord",
+            Fail(setAt,
                  std::to_string(ref.set) + " is not read, only uv sets 0 and 1" + materialName);
         const size_t t =
             Index(info.value("index", json()), at + ".index", Array("textures").size());
@@ -655,6 +703,25 @@ private:
                 look.primarySet = t->set;
                 break;
             }
+        std::array<const TextureRef*, 2> transformed{nullptr, nullptr};
+        for (const TextureRef* t :
+             {&look.base, &look.normal, &look.emission, &look.occlusion, &look.metallicRoughness}) {
+            if (t->image < 0) continue;
+            const TextureRef*& first = transformed[t->set];
+            if (first && (first->offset != t->offset || first->scale != t->scale)) {
+                TransformNotRead(at, "moves or scales its textures on uv set " +
+                                         std::to_string(t->set) +
+                                         " in more than one way (KHR_texture_transform); one "
+                                         "per uv set is read" +
+                                         name);
+                look.uvOffset.fill(glm::vec2(0.0f));
+                look.uvScale.fill(glm::vec2(1.0f));
+                break;
+            }
+            first = t;
+            look.uvOffset[t->set] = t->offset;
+            look.uvScale[t->set] = t->scale;
+        }
         return look;
     }
 
@@ -792,8 +859,13 @@ private:
                 Fail(at + ".attributes.TEXCOORD_1",
                      "is missing, and its material draws a texture on uv set 1");
             // The first uv set of the mesh is the one most of the material's textures lie on.
-            const std::vector<float>& first = look.primarySet == 1 ? uv1 : uv0;
-            const std::vector<float>& second = look.primarySet == 1 ? uv0 : uv1;
+            const size_t primary = look.primarySet == 1 ? 1 : 0;
+            const std::vector<float>& first = primary == 1 ? uv1 : uv0;
+            const std::vector<float>& second = primary == 1 ? uv0 : uv1;
+            auto moved = [&](const std::vector<float>& uv, size_t i, size_t set) {
+                if (uv.empty()) return glm::vec2(0);
+                return glm::vec2(uv[i * 2], uv[i * 2 + 1]) * look.uvScale[set] + look.uvOffset[set];
+            };
             Run& run = RunFor(look);
             std::vector<uint32_t>& triangles = run.triangles;
 
@@ -811,10 +883,8 @@ private:
                     mesh.normals.push_back(glm::length(n) > 0 ? glm::normalize(n)
                                                               : glm::vec3(0, 1, 0));
                 }
-                mesh.uv.push_back(first.empty() ? glm::vec2(0)
-                                                : glm::vec2(first[i * 2], first[i * 2 + 1]));
-                mesh.uv2.push_back(second.empty() ? glm::vec2(0)
-                                                  : glm::vec2(second[i * 2], second[i * 2 + 1]));
+                mesh.uv.push_back(moved(first, i, primary));
+                mesh.uv2.push_back(moved(second, i, 1 - primary));
                 glm::vec4 c = color;
                 if (!colors.empty())
                     c *= glm::vec4(colors[i * 4], colors[i * 4 + 1], colors[i * 4 + 2],
@@ -875,6 +945,7 @@ public:
     bool missingNormals = false;
 
 private:
+    bool transformRequired = false;  // KHR_texture_transform in extensionsRequired
     std::string path;
     const GltfFileReader& reader;
     const GltfLimits& limits;

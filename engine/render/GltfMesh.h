@@ -24,9 +24,11 @@ namespace engine {
 // other is Mesh::uv2; each texture says which one it uses. The occlusion picture is also baked
 // into Mesh::occlusion at the vertices. metallicFactor and roughnessFactor become the run's
 // highlight (HighlightOf); normalTexture.scale and occlusionTexture.strength are kept.
-// Extensions read: KHR_materials_emissive_strength and KHR_materials_unlit (the run drawn with
-// the unlit shader). A file that requires any other is refused;
-// one that only uses others is read without them.
+// Extensions read: KHR_materials_emissive_strength, KHR_materials_unlit (the run drawn with the
+// unlit shader) and KHR_texture_transform (offset, scale and texCoord, baked into the uv set the
+// texture lies on: a rotation, or two transforms on one uv set of a material, refuse a file that
+// requires it and are left out, with a warning, from one that only uses it). A file that requires
+// any other is refused; one that only uses others is read without them.
 //
 // glTF's right-handed space is mirrored along X into the runtime's left-handed one, so +Z stays
 // the front and +Y up.

@@ -13,6 +13,7 @@
 
 #include "engine/Assets.h"
 #include "engine/ContentError.h"
+#include "engine/Log.h"
 #include "engine/render/GltfMesh.h"
 #include "engine/render/Material.h"
 
@@ -393,13 +394,36 @@ TEST(GltfMesh, BrokenFilesAreRefusedNamingTheField) {
         {"required extension",
          [](Fixture& f) { f.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"}; },
          "extensionsRequired: \"KHR_draco_mesh_compression\" is not read (this reader reads "
-         "KHR_materials_emissive_strength, KHR_materials_unlit)"},
+         "KHR_materials_emissive_strength, KHR_materials_unlit, "
+         "KHR_texture_transform)"},
         {"required extension beside one that is read",
          [](Fixture& f) {
              f.doc["extensionsRequired"] = {"KHR_materials_emissive_strength",
-                                            "KHR_texture_transform"};
+                                            "KHR_mesh_quantization"};
          },
-         "extensionsRequired: \"KHR_texture_transform\" is not read"},
+         "extensionsRequired: \"KHR_mesh_quantization\" is not read"},
+        {"texture transform turned",
+         [](Fixture& f) {
+             f.doc["extensionsRequired"] = {"KHR_texture_transform"};
+             f.doc["materials"][0]["emissiveTexture"] = {
+                 {"index", 0}, {"extensions", {{"KHR_texture_transform", {{"rotation", 0.5}}}}}};
+         },
+         "materials[0].emissiveTexture.extensions.KHR_texture_transform.rotation: is not read"},
+        {"two transforms on one uv set",
+         [](Fixture& f) {
+             f.doc["extensionsRequired"] = {"KHR_texture_transform"};
+             f.doc["materials"][0]["name"] = "Panel";
+             f.doc["materials"][0]["emissiveTexture"] = {
+                 {"index", 0}, {"extensions", {{"KHR_texture_transform", {{"scale", {2, 2}}}}}}};
+             f.doc["materials"][0]["normalTexture"] = {{"index", 0}};
+         },
+         "materials[0]: moves or scales its textures on uv set 0 in more than one way"},
+        {"texture transform onto a third uv set",
+         [](Fixture& f) {
+             f.doc["materials"][0]["emissiveTexture"] = {
+                 {"index", 0}, {"extensions", {{"KHR_texture_transform", {{"texCoord", 2}}}}}};
+         },
+         "emissiveTexture.extensions.KHR_texture_transform.texCoord: 2 is not read"},
         {"stride inside an element", [](Fixture& f) { f.doc["bufferViews"][0]["byteStride"] = 4; },
          "bufferViews[0].byteStride"},
         {"wrong type", [](Fixture& f) { f.doc["accessors"][0]["type"] = "VEC2"; },
@@ -432,6 +456,7 @@ TEST(GltfMesh, MaterialsKeepSamplersUvSetsAndFactors) {
         const char* name;
         std::function<void(json& doc, json& material)> make;
         std::function<void(const Mesh&, const SubMesh&)> check;
+        size_t warnings = 0;  // of a file drawn without what it only uses and is not read
     };
     const std::vector<Case> cases{
         {"no sampler: repeating, bilinear, nearest mip",
@@ -545,21 +570,57 @@ TEST(GltfMesh, MaterialsKeepSamplersUvSetsAndFactors) {
          [](const Mesh&, const SubMesh& run) { EXPECT_TRUE(run.unlit); }},
         {"an extension only used is read without",
          [](json& doc, json& m) {
-             doc["extensionsUsed"] = {"KHR_texture_transform"};
-             m["emissiveTexture"] = {
-                 {"index", 0}, {"extensions", {{"KHR_texture_transform", {{"scale", {2, 2}}}}}}};
+             doc["extensionsUsed"] = {"KHR_materials_clearcoat"};
+             m["emissiveTexture"] = {{"index", 0}};
+             m["extensions"] = {{"KHR_materials_clearcoat", {{"clearcoatFactor", 1}}}};
          },
          [](const Mesh& mesh, const SubMesh& run) {
              EXPECT_TRUE(run.emissionMap);
              EXPECT_EQ(mesh.uv[1], glm::vec2(1, 0));
          }},
+        {"texture transform: each set moved and scaled, a set of its own",
+         [](json& doc, json& m) {
+             doc["extensionsRequired"] = {"KHR_texture_transform"};
+             const json transform = {{"offset", {0.5, 0.25}}, {"scale", {2, 3}}};
+             m["pbrMetallicRoughness"]["baseColorTexture"] = {
+                 {"index", 0}, {"extensions", {{"KHR_texture_transform", transform}}}};
+             m["normalTexture"] = {{"index", 0},
+                                   {"extensions", {{"KHR_texture_transform", transform}}}};
+             m["occlusionTexture"] = {
+                 {"index", 0},
+                 {"extensions",
+                  {{"KHR_texture_transform", {{"texCoord", 1}, {"scale", {0.5, 0.5}}}}}}};
+         },
+         [](const Mesh& mesh, const SubMesh& run) {
+             EXPECT_EQ(mesh.uv[1], glm::vec2(2.5f, 0.25f));
+             EXPECT_TRUE(run.occlusionMap.secondUv);
+             EXPECT_EQ(mesh.uv2[1], glm::vec2(0.375f, 0.25f));
+         }},
+        {"texture transform only used: what is not read is drawn without, and said",
+         [](json& doc, json& m) {
+             doc["extensionsUsed"] = {"KHR_texture_transform"};
+             m["emissiveTexture"] = {
+                 {"index", 0},
+                 {"extensions", {{"KHR_texture_transform", {{"rotation", 1}, {"scale", {2, 2}}}}}}};
+             m["normalTexture"] = {
+                 {"index", 0}, {"extensions", {{"KHR_texture_transform", {{"scale", {4, 4}}}}}}};
+             m["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+         },
+         [](const Mesh& mesh, const SubMesh&) {
+             // The normal map and the base colour disagree too: the set is left as it is.
+             EXPECT_EQ(mesh.uv[1], glm::vec2(1, 0));
+         },
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture fixture;
         fixture.TwoUvSets();
         c.make(fixture.doc, fixture.doc["materials"][0]);
+        const Log::Capture log;
         const Mesh mesh = fixture.Read();
+        EXPECT_EQ(log.Texts(LogLevel::Warning).size(), c.warnings)
+            << ::testing::PrintToString(log.Texts());
         ASSERT_TRUE(mesh.IsValid());
         ASSERT_EQ(mesh.subMeshes.size(), 1u);
         c.check(mesh, mesh.subMeshes[0]);
