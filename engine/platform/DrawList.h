@@ -96,6 +96,8 @@ struct QualityDraw {
     // Light and fog at the vertices, long faces cut into cells of this many metres; 0: per
     // pixel. Shadows stay per pixel; there are no normal maps or highlights.
     float vertexLightingCell = 0;
+    // Pictures seen smaller than drawn take their nearest texel (of the nearest mip level).
+    bool nearestMinification = false;
 };
 
 enum class FogMode { Off, Linear, Exponential, ExponentialSquared };

@@ -558,9 +558,9 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         if (variant.lit) {
             variant.sun = scene.sun.has_value();
             variant.shadowTaps = shadows.sun ? scene.quality.shadowTaps : 0;
-            lights = LightsReaching(scene.pointLights, planned.bounds,
-                                    scene.quality.lightsPerObject, camera.position,
-                                    &planned.gpu->box, draw.model);
+            lights =
+                LightsReaching(scene.pointLights, planned.bounds, scene.quality.lightsPerObject,
+                               camera.position, &planned.gpu->box, draw.model);
             for (const PointLightDraw* light : lights) {
                 ++(light->spotAngle > 0 ? variant.spots : variant.points);
                 if (light == shadows.spot) variant.spotShadow = true;
@@ -601,7 +601,12 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
             bind(5, draw.occlusionMap, draw.occlusionSampler);
         }
         if (variant.specularMap) bind(6, draw.specularMap, draw.specularSampler);
-        bind(0, draw.texture, draw.textureSampler);
+        // Filtering a picture seen smaller than drawn shows little a mip level does not already
+        // give, and costs a software rasteriser much.
+        TextureSampler sampler = draw.textureSampler;
+        if (scene.quality.nearestMinification && sampler.mip != TextureSampler::Mip::Linear)
+            sampler.min = TextureSampler::Filter::Nearest;
+        bind(0, draw.texture, sampler);
         // A mirrored scale turns the faces inside out.
         glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CCW : GL_CW);
         glBindVertexArray(gpu->vao);

@@ -184,8 +184,9 @@ std::vector<SceneDraw> SceneCollector::Collect(glm::ivec2 drawableSize) {
         view.fog = CurrentFog();
         view.shadows = QualitySettings::shadows();
         view.quality = {
-            level.shadowMapSize, level.shadowTaps,        level.lightsPerObject,
-            level.surfaceDetail, level.spotShadowMapSize, level.vertexLightingCell,
+            level.shadowMapSize,       level.shadowTaps,        level.lightsPerObject,
+            level.surfaceDetail,       level.spotShadowMapSize, level.vertexLightingCell,
+            level.nearestMinification,
         };
         if (const DebugLines* lines = Runtime::Current().FindService<DebugLines>())
             for (const DebugLines::Line& line : lines->Lines())

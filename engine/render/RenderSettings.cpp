@@ -32,12 +32,14 @@ constexpr const char* kRenderScaleKey = "renderScale";
 const QualityLevel& QualitySettings::Level(QualityPreset preset) {
     // High is what the renderer always did (a 2048 map filtered by nine lookups, eight lights)
     // and the final pass. The sun's shadow costs most on a software rasteriser: low has none.
-    // Medium lights at the vertices of one-metre cells; low's single light per pixel costs less
-    // than the cells' vertices would.
+    // Medium lights at the vertices of two-metre cells (the spots' cones stay per pixel, so the
+    // pools keep their edges; one-metre cells cost 3-4 ms more a frame for softer lamp light),
+    // with the light final look; low's single light per pixel costs less than the cells'
+    // vertices would.
     static const QualityLevel levels[] = {
-        {0, 0, 1, false, false, false, 0, 0},
-        {1024, 1, 2, true, false, false, 512, 1.0f},
-        {2048, 9, 8, true, true, true, 1024, 0},
+        {0, 0, 1, false, false, false, 0, 0, false},
+        {1024, 1, 2, true, false, false, 512, 2.0f, true},
+        {2048, 9, 8, true, true, true, 1024, 0, false},
     };
     return levels[static_cast<int>(preset)];
 }
@@ -64,6 +66,7 @@ const QualityField kQualityFields[] = {
     {"detail", nullptr, &QualityLevel::surfaceDetail},
     {"spotShadowMap", &QualityLevel::spotShadowMapSize},
     {"cell", nullptr, nullptr, &QualityLevel::vertexLightingCell},
+    {"nearestMin", nullptr, &QualityLevel::nearestMinification},
 };
 
 }  // namespace

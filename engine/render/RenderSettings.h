@@ -45,6 +45,9 @@ struct QualityLevel {
     bool surfaceDetail;        // normal maps and highlights
     int spotShadowMapSize;     // the shadowed spot light's map; 0: spot lights cast none
     float vertexLightingCell;  // light and fog at vertices this far apart at most; 0: per pixel
+    // Pictures seen smaller than drawn take their nearest texel of the nearest mip level (up
+    // close they stay filtered).
+    bool nearestMinification;
 };
 
 // What the player can switch in the options: shadows all on or all off, the quality preset and
@@ -64,7 +67,7 @@ public:
     // A level of no preset for this run (settings compared side by side); nullopt: the preset's.
     static void OverrideLevel(std::optional<QualityLevel> level) { levelOverride = level; }
     // A preset's name, then any of its fields changed as ":field=value" (shadowMap, taps,
-    // lights, final, fullFinal, detail, spotShadowMap, cell; 0 or 1 for a switch), e.g.
+    // lights, final, fullFinal, detail, spotShadowMap, cell, nearestMin; 0 or 1 for a switch), e.g.
     // "medium:lights=4:cell=0"; nullopt and `error` for anything else.
     static std::optional<QualityLevel> ParseLevel(std::string_view spec, std::string& error);
     static float renderScale();
