@@ -222,6 +222,7 @@ void NavMesh::Clear() {
     query = nullptr;
     mesh = nullptr;
     doors.clear();
+    builtFrom = NavMeshInput();
 }
 
 bool NavMesh::IsBuilt() const {
@@ -245,6 +246,13 @@ int NavMesh::TileCount() const {
 
 bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
                     std::string& error) {
+    // Recast would build the same mesh again, at a third of a level load's time.
+    if (IsBuilt() && requested == builtWith && input == builtFrom) {
+        for (Door& door : doors) door.open = false;
+        ApplyDoorFlags();
+        ++doorRevision;
+        return true;
+    }
     Clear();
     settings = requested;
     if (std::string problem = settings.Problem(); !problem.empty()) {
@@ -461,6 +469,8 @@ bool NavMesh::Build(const NavMeshInput& input, const NavMeshSettings& requested,
         return false;
     }
     FindDoorPolygons(footprints);
+    builtFrom = input;
+    builtWith = requested;
     return true;
 }
 

@@ -27,6 +27,7 @@ struct NavMeshSettings {
 
     // A reason the settings cannot build, or empty.
     std::string Problem() const;
+    bool operator==(const NavMeshSettings&) const = default;
 };
 
 // Level geometry for a build, in world space.
@@ -44,6 +45,7 @@ public:
     void AddDoor(const glm::mat4& toWorld);
     bool Empty() const { return triangles.empty(); }
     size_t TriangleCount() const { return areas.size(); }
+    bool operator==(const NavMeshInput&) const = default;
 
 private:
     friend class NavMesh;
@@ -69,7 +71,8 @@ public:
     NavMesh& operator=(const NavMesh&) = delete;
 
     // Replaces the mesh. False with `error` set when nothing could be built (the old mesh is
-    // gone either way).
+    // gone either way). The input and settings of the mesh in hand again (its scene reloaded)
+    // keep that mesh, its doors shut as after a build.
     bool Build(const NavMeshInput& input, const NavMeshSettings& settings, std::string& error);
     void Clear();
     bool IsBuilt() const;
@@ -112,6 +115,9 @@ private:
     void ApplyDoorFlags();
     std::vector<Door> doors;
     uint64_t doorRevision = 0;
+    // What the mesh in hand was built from.
+    NavMeshInput builtFrom;
+    NavMeshSettings builtWith;
 };
 
 }  // namespace engine

@@ -205,8 +205,10 @@ void NavigationService::Rebuild() {
             Log::Warning("NavMeshDoor on '" + door->gameObject().Path() +
                          "': no solid collider without a rigid body on the object; it marks no "
                          "door");
-    mesh.Clear();
-    if (input.Empty()) return;  // a scene without level geometry (a menu) has no mesh
+    if (input.Empty()) {  // a scene without level geometry (a menu) has no mesh
+        mesh.Clear();
+        return;
+    }
     std::string error;
     if (!mesh.Build(input, settings, error))
         Log::Warning("scene '" + scene.name + "': navigation mesh not built: " + error);

@@ -319,6 +319,25 @@ TEST_F(Doors, ALeafOutOfItsPassageOpensTheDoorAndOneInItShutsIt) {
     }
 }
 
+TEST_F(Doors, ASceneLoadedAgainHasItsDoorsShutAndAChangedLevelItsOwnMesh) {
+    leaf->transform().SetPosition({0, 4.4f, 0});
+    world.Step();
+    ASSERT_TRUE(Mesh().IsDoorOpen(0));
+    NavPath path;
+    ASSERT_TRUE(world.LoadScene(kTwoRooms));
+    ASSERT_TRUE(Mesh().FindPath({0, 0, -3}, {0, 0, 3}, path));
+    EXPECT_FALSE(Mesh().IsDoorOpen(0));
+    EXPECT_GT(path.length, 15.0f) << "round by the gap while the door is shut";
+
+    // The gap walled up: the shut door is the only way north.
+    std::string walled = kTwoRooms;
+    walled.replace(walled.find("[3, 3, 0.4]"), 11, "[7, 3, 0.4]");
+    walled.replace(walled.find("[10.5, 1.5, 0]"), 14, "[8.5, 1.5, 0]");
+    ASSERT_TRUE(world.LoadScene(walled));
+    ASSERT_TRUE(Mesh().FindPath({0, 0, -3}, {0, 0, 3}, path));
+    EXPECT_FALSE(path.complete);
+}
+
 // Voxels round the passage outwards, so a tile edge just inside it leaves a thin door polygon in
 // the next tile whose centre lies outside the passage; it opens with its door all the same.
 TEST(NavigationDoors, ADoorCutByATileEdgeOpensWhole) {
