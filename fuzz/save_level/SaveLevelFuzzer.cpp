@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -139,6 +140,22 @@ void WriteSave(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// Every input loads the whole level, so libFuzzer's entropic scheduling, which keeps books on each
+// of the level's many coverage features after every run, costs a third of the inputs; plain
+// scheduling is the default here (a command line naming -entropic keeps its own).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    for (const char* arg : args)
+        if (std::string_view(arg).starts_with("-entropic=")) return 0;
+    static char plain[] = "-entropic=0";
+    args.push_back(plain);
+    args.push_back(nullptr);
+    *argc = static_cast<int>(args.size()) - 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!world) {
