@@ -1,7 +1,7 @@
 // Applies arbitrary save files to the shipped game level the way the game loads one: the bytes
-// become zero1.dat, the Game scene loads, and its player's start reads the file and applies it
-// (Saves::Load: the reader, the level's checks, the inventory, quest items, generator slots
-// and the position). Whatever the file holds, the level must come up: no crash, no hang, no
+// become zero1.dat over a freshly loaded Game scene, and its player's start reads the file and
+// applies it (Saves::Load: the reader, the level's checks, the inventory, quest items, generator
+// slots and the position). Whatever the file holds, the level must come up: no crash, no hang, no
 // unbounded allocation, and the player never placed where he cannot stand.
 //
 // An input that starts as a save does (a zero byte) is the file itself. Any other input is a
@@ -163,10 +163,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::filesystem::create_directories(
             std::filesystem::path(Saves::SaveFilePath()).parent_path());
         LearnTheLevelsNames();
+        LoadTheLevel();
     }
+    // The level is loaded and not yet started: its player's start reads the file.
     world->log().Clear();
     WriteSave(data, size);
-    LoadTheLevel();
     world->Step(2);
 
     SaveLevel* level = SaveLevel::Current();
@@ -176,5 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) std::abort();
     if (!level->CannotStandAt(at).empty()) std::abort();
     ClearSaves();
+    // The next input's level, loaded now: this input's objects are freed within its own run, so
+    // libFuzzer's leak check does not mistake the level left standing for a leak and run the
+    // input again.
+    LoadTheLevel();
     return 0;
 }
