@@ -95,6 +95,21 @@ bool ConeReaches(const PointLightDraw& spot, const Box& box, const glm::mat4& mo
     });
 }
 
+bool Frustum::Intersects(const glm::vec3& low, const glm::vec3& high,
+                         const glm::mat4& model) const {
+    glm::vec3 corners[8];
+    for (int i = 0; i < 8; ++i)
+        corners[i] = glm::vec3(model * glm::vec4(i & 1 ? high.x : low.x, i & 2 ? high.y : low.y,
+                                                 i & 4 ? high.z : low.z, 1));
+    for (const glm::vec4& plane : planes) {
+        bool outside = true;
+        for (const glm::vec3& corner : corners)
+            outside = outside && glm::dot(glm::vec3(plane), corner) + plane.w < 0;
+        if (outside) return false;
+    }
+    return true;
+}
+
 std::vector<const PointLightDraw*> LightsReaching(const std::vector<PointLightDraw>& lights,
                                                   const Sphere& bounds, int limit,
                                                   const glm::vec3& viewer, const Box* box,

@@ -29,6 +29,9 @@ class Frustum {
 public:
     explicit Frustum(const glm::mat4& viewProjection);
     bool Intersects(const Sphere& sphere) const;
+    // Whether the box `low`..`high` carried by `model` may reach into the volume (its eight
+    // corners tested: a long, thin box is not taken for the sphere around it).
+    bool Intersects(const glm::vec3& low, const glm::vec3& high, const glm::mat4& model) const;
 
 private:
     glm::vec4 planes[6];

@@ -215,20 +215,21 @@ void GpuCache::Upload(const Mesh& mesh, MeshEntry& entry) {
     entry.gpu.uv2 = uv2;
     entry.gpu.occlusion = occlusion;
     auto solid = [&](uint32_t first, uint32_t count) {
-        if (const std::optional<Box> box = SolidBoxOf(mesh, first, count))
-            entry.gpu.solids.push_back({first, count, *box});
+        std::vector<Box> boxes = SolidBoxesOf(mesh, first, count);
+        if (!boxes.empty()) entry.gpu.solids.push_back({first, count, std::move(boxes)});
     };
     if (mesh.subMeshes.empty()) solid(0, static_cast<uint32_t>(mesh.triangles.size()));
     for (const SubMesh& run : mesh.subMeshes) solid(run.firstIndex, run.indexCount);
 }
 
-const Box* GpuCache::GpuMesh::SolidBox(uint32_t firstIndex, int count) const {
+const std::vector<Box>& GpuCache::GpuMesh::SolidBoxes(uint32_t firstIndex, int count) const {
+    static const std::vector<Box> none;
     const auto total = static_cast<uint32_t>(std::max(indexCount, 0));
     const uint32_t drawn =
         count < 0 ? total - std::min(firstIndex, total) : static_cast<uint32_t>(count);
     for (const SolidRun& run : solids)
-        if (run.firstIndex == firstIndex && run.indexCount == drawn) return &run.box;
-    return nullptr;
+        if (run.firstIndex == firstIndex && run.indexCount == drawn) return run.boxes;
+    return none;
 }
 
 const GpuCache::GpuMesh* GpuCache::MeshFor(const std::shared_ptr<const Mesh>& mesh) {

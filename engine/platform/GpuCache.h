@@ -32,17 +32,17 @@ public:
         bool occlusion = false;  // the baked occlusion at location 6
         // A cut mesh's flat faces (see SubdivideQuads); none: draw it whole.
         std::shared_ptr<const std::vector<GridFace>> faces;
-        // The runs (the whole mesh, or each of its sub-meshes) that are solid boxes.
+        // The solid boxes of each run (the whole mesh, or each of its sub-meshes) that has any.
         struct SolidRun {
             uint32_t firstIndex = 0;
             uint32_t indexCount = 0;
-            Box box;
+            std::vector<Box> boxes;  // see SolidBoxesOf
         };
         std::vector<SolidRun> solids;
 
-        // The box a draw of `count` indices from `firstIndex` (all from there for a count below
-        // 0) fills, if it is one of the solid runs; else nullptr.
-        const Box* SolidBox(uint32_t firstIndex, int count) const;
+        // The solid boxes of a draw of `count` indices from `firstIndex` (all from there for a
+        // count below 0) when it is one of the runs; else none.
+        const std::vector<Box>& SolidBoxes(uint32_t firstIndex, int count) const;
     };
 
     GpuCache();

@@ -5,6 +5,8 @@
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 #include <limits>
+#include <map>
+#include <optional>
 
 #include "engine/Mesh.h"
 
@@ -38,9 +40,10 @@ std::vector<glm::vec2> ConvexHull(std::vector<glm::vec2> points) {
     return hull;
 }
 
-// The pixel corners of a row (at height y) that lie inside the counter-clockwise polygon: from
-// first to last, corner i at x = -1 + 2 i / width; first > last when none.
-std::pair<int, int> CornersInside(const std::vector<glm::vec2>& polygon, float y, int width) {
+// The points of a row (at height y) that lie inside the counter-clockwise polygon: the
+// samples from first to last, sample i at x = -1 + (i + 0.5) * 2 / samples; first > last when
+// none.
+std::pair<int, int> SamplesInside(const std::vector<glm::vec2>& polygon, float y, int samples) {
     float low = -kInfinity, high = kInfinity;
     for (size_t k = 0; k < polygon.size(); ++k) {
         const glm::vec2& a = polygon[k];
@@ -57,31 +60,26 @@ std::pair<int, int> CornersInside(const std::vector<glm::vec2>& polygon, float y
         else
             low = std::max(low, x);
     }
-    // A hair inside, against rounding.
-    constexpr float kMargin = 1e-4f;
-    const float half = static_cast<float>(width) / 2;
-    const float first = std::ceil((std::max(low + kMargin, -2.0f) + 1) * half);
-    const float last = std::floor((std::min(high - kMargin, 2.0f) + 1) * half);
-    return {std::max(0, static_cast<int>(first)), std::min(width, static_cast<int>(last))};
+    const float half = static_cast<float>(samples) / 2;
+    const float first = std::ceil((std::max(low, -2.0f) + 1) * half - 0.5f);
+    const float last = std::floor((std::min(high, 2.0f) + 1) * half - 0.5f);
+    return {std::max(0, static_cast<int>(first)), std::min(samples - 1, static_cast<int>(last))};
 }
 
-}  // namespace
-
-std::optional<Box> SolidBoxOf(const Mesh& mesh, uint32_t first, uint32_t count) {
-    if (count < 36 || count % 3 != 0 || size_t{first} + count > mesh.triangles.size())
-        return std::nullopt;
+// The box the triangles (by their first index) are the whole surface of, or nullopt.
+std::optional<Box> BoxOf(const Mesh& mesh, const std::vector<uint32_t>& triangles) {
+    if (triangles.size() < 12) return std::nullopt;
     Box box{glm::vec3(kInfinity), glm::vec3(-kInfinity)};
-    for (uint32_t i = first; i < first + count; ++i) {
-        const uint32_t v = mesh.triangles[i];
-        if (v >= mesh.vertices.size()) return std::nullopt;
-        box.low = glm::min(box.low, mesh.vertices[v]);
-        box.high = glm::max(box.high, mesh.vertices[v]);
-    }
+    for (const uint32_t t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            box.low = glm::min(box.low, mesh.vertices[mesh.triangles[t + k]]);
+            box.high = glm::max(box.high, mesh.vertices[mesh.triangles[t + k]]);
+        }
     const glm::vec3 extent = box.high - box.low;
     if (extent.x <= 0 || extent.y <= 0 || extent.z <= 0) return std::nullopt;
     const float tolerance = 1e-4f * std::max({extent.x, extent.y, extent.z});
     double area[6] = {0, 0, 0, 0, 0, 0};
-    for (uint32_t t = first; t < first + count; t += 3) {
+    for (const uint32_t t : triangles) {
         const glm::vec3 p[3] = {mesh.vertices[mesh.triangles[t]],
                                 mesh.vertices[mesh.triangles[t + 1]],
                                 mesh.vertices[mesh.triangles[t + 2]]};
@@ -110,6 +108,35 @@ std::optional<Box> SolidBoxOf(const Mesh& mesh, uint32_t first, uint32_t count) 
     return box;
 }
 
+}  // namespace
+
+std::vector<Box> SolidBoxesOf(const Mesh& mesh, uint32_t first, uint32_t count) {
+    std::vector<Box> boxes;
+    if (count % 3 != 0 || size_t{first} + count > mesh.triangles.size()) return boxes;
+    for (uint32_t i = first; i < first + count; ++i)
+        if (mesh.triangles[i] >= mesh.vertices.size()) return boxes;
+    // Triangles are joined where they share a corner (within a tenth of a millimetre).
+    std::map<std::array<int64_t, 3>, uint32_t> corners;
+    std::vector<uint32_t> part(count / 3);
+    for (uint32_t t = 0; t < part.size(); ++t) part[t] = t;
+    auto root = [&](uint32_t t) {
+        while (part[t] != t) t = part[t] = part[part[t]];
+        return t;
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        const glm::vec3 p = glm::round(mesh.vertices[mesh.triangles[first + i]] * 1e4f);
+        const std::array<int64_t, 3> key{static_cast<int64_t>(p.x), static_cast<int64_t>(p.y),
+                                         static_cast<int64_t>(p.z)};
+        const auto [it, added] = corners.try_emplace(key, i / 3);
+        if (!added) part[root(i / 3)] = root(it->second);
+    }
+    std::map<uint32_t, std::vector<uint32_t>> parts;  // first index of each triangle, by part
+    for (uint32_t t = 0; t < part.size(); ++t) parts[root(t)].push_back(first + t * 3);
+    for (const auto& [id, triangles] : parts)
+        if (const std::optional<Box> box = BoxOf(mesh, triangles)) boxes.push_back(*box);
+    return boxes;
+}
+
 void OcclusionBuffer::Begin(const glm::mat4& viewMatrix, const glm::mat4& projection) {
     const glm::mat4& p = projection;
     constexpr float kExact = 1e-6f;
@@ -126,7 +153,7 @@ void OcclusionBuffer::Begin(const glm::mat4& viewMatrix, const glm::mat4& projec
     shiftY = p[2][1];
     nearDepth = active ? p[3][2] / (p[2][2] - 1) : 0;
     if (!(nearDepth > 0) || !std::isfinite(nearDepth)) active = false;
-    closedInverseDepth.assign(static_cast<size_t>(kWidth) * kHeight, 0.0f);
+    pixels.assign(static_cast<size_t>(kWidth) * kHeight, Pixel{});
 }
 
 std::array<glm::vec3, 8> OcclusionBuffer::ViewCorners(const Box& box,
@@ -193,29 +220,69 @@ void OcclusionBuffer::AddBox(const Box& box, const glm::mat4& model) {
 
     const float halfX = 1.0f / kWidth, halfY = 1.0f / kHeight;
     const float nearest = 1 / nearDepth;
-    std::pair<int, int> below = CornersInside(hull, -1, kWidth);
-    for (int row = 0; row < kHeight; ++row) {
-        const std::pair<int, int> above =
-            CornersInside(hull, -1 + 2 * static_cast<float>(row + 1) / kHeight, kWidth);
-        const int first = std::max(below.first, above.first);
-        const int last = std::min(below.second, above.second) - 1;
-        below = above;
-        const float y = -1 + (2 * static_cast<float>(row) + 1) * halfY;
-        for (int column = first; column <= last; ++column) {
+    float bottom = kInfinity, top = -kInfinity;
+    for (const glm::vec2& p : hull) {
+        bottom = std::min(bottom, p.y);
+        top = std::max(top, p.y);
+    }
+    auto row = [](float y) {
+        return std::clamp(static_cast<int>(std::floor((y + 1) * kHeight / 2)), 0, kHeight - 1);
+    };
+    constexpr int kAcross = kWidth * kSamples;
+    for (int r = row(bottom); r <= row(top); ++r) {
+        std::pair<int, int> spans[kSamples];
+        int first = kAcross, last = -1;
+        for (int s = 0; s < kSamples; ++s) {
+            const float y = -1 + (static_cast<float>(r) + (s + 0.5f) / kSamples) * 2 * halfY;
+            spans[s] = SamplesInside(hull, y, kAcross);
+            if (spans[s].first > spans[s].second) continue;
+            first = std::min(first, spans[s].first);
+            last = std::max(last, spans[s].second);
+        }
+        const float y = -1 + (2 * static_cast<float>(r) + 1) * halfY;
+        for (int column = first / kSamples; column <= last / kSamples; ++column) {
+            uint16_t mask = 0;
+            for (int s = 0; s < kSamples; ++s) {
+                const int from = std::max(spans[s].first, column * kSamples);
+                const int to = std::min(spans[s].second, column * kSamples + kSamples - 1);
+                if (from > to) continue;
+                const int bits = ((1 << (to - from + 1)) - 1) << (from - column * kSamples);
+                mask = static_cast<uint16_t>(mask | bits << (s * kSamples));
+            }
+            if (mask == 0) continue;
             const float x = -1 + (2 * static_cast<float>(column) + 1) * halfX;
             float farthest = kInfinity, nearestBound = kInfinity;
             for (int k = 0; k < outside; ++k) {
-                const Side& s = sides[k];
-                const float middle = s.dx * x + s.dy * y + s.at0;
-                const float spread = std::abs(s.dx) * halfX + std::abs(s.dy) * halfY;
+                const Side& side = sides[k];
+                const float middle = side.dx * x + side.dy * y + side.at0;
+                const float spread = std::abs(side.dx) * halfX + std::abs(side.dy) * halfY;
                 farthest = std::min(farthest, middle - spread);
                 nearestBound = std::min(nearestBound, middle + spread);
             }
             // Where the box may start before the near plane the view sees through it.
             if (farthest <= 0 || nearestBound > nearest) continue;
-            float& closed = closedInverseDepth[static_cast<size_t>(row) * kWidth + column];
-            closed = std::max(closed, farthest);
+            Close(pixels[static_cast<size_t>(r) * kWidth + column], mask, farthest);
         }
+    }
+}
+
+void OcclusionBuffer::Close(Pixel& pixel, uint16_t mask, float inverseDepth) {
+    if (inverseDepth <= pixel.closed) return;  // no nearer than what closes it already
+    if (mask == kAllSamples) {
+        pixel.closed = inverseDepth;
+    } else if (pixel.part == 0 || inverseDepth > pixel.partInverseDepth * kMuchNearer) {
+        // Parts much farther away would close it only far away: start again from this one.
+        pixel.part = mask;
+        pixel.partInverseDepth = inverseDepth;
+    } else if (inverseDepth * kMuchNearer >= pixel.partInverseDepth) {
+        // Parts of boxes about as far away close it together, at the farthest of them.
+        pixel.part = static_cast<uint16_t>(pixel.part | mask);
+        pixel.partInverseDepth = std::min(pixel.partInverseDepth, inverseDepth);
+        if (pixel.part == kAllSamples) pixel.closed = pixel.partInverseDepth;
+    }
+    if (pixel.part == kAllSamples || pixel.partInverseDepth <= pixel.closed) {
+        pixel.part = 0;
+        pixel.partInverseDepth = kInfinity;
     }
 }
 
@@ -242,7 +309,7 @@ bool OcclusionBuffer::Hides(const Box& box, const glm::mat4& model) const {
     const float threshold = 1 / nearestDepth * 1.001f;
     for (int row = pixel(bottom, kHeight); row <= pixel(top, kHeight); ++row)
         for (int column = pixel(left, kWidth); column <= pixel(right, kWidth); ++column)
-            if (closedInverseDepth[static_cast<size_t>(row) * kWidth + column] <= threshold)
+            if (pixels[static_cast<size_t>(row) * kWidth + column].closed <= threshold)
                 return false;
     return true;
 }

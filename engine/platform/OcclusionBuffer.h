@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
-#include <optional>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -17,19 +17,24 @@ struct Box {
     glm::vec3 high{0.0f};
 };
 
-// The box that the run of `count` indices from `first` of the mesh's triangles is the whole
-// surface of (every triangle on one of its sides, the sides covered once), or nullopt: such a
-// run is solid and fills its box, so it can close off the view behind it.
-std::optional<Box> SolidBoxOf(const Mesh& mesh, uint32_t first, uint32_t count);
+// The boxes among the separate parts of the run of `count` indices from `first` of the mesh's
+// triangles: a part (triangles joined by shared corners) that is the whole surface of a box,
+// every triangle on one of its sides wound outward and the sides covered once, is solid and
+// fills its box, so it can close off the view behind it. A model's panels, boards and beams.
+std::vector<Box> SolidBoxesOf(const Mesh& mesh, uint32_t first, uint32_t count);
 
 // A coarse picture, drawn on the processor before a view's draws, of where solid boxes (walls,
 // floors, doors) close off the view and how far away, so a draw that lies wholly behind them
-// need not be sent at all. Conservative: a pixel is closed only where one box covers it whole,
-// and at the farthest its surface is there; what it cannot tell stays open.
+// need not be sent at all. A pixel is closed where boxes cover all of its 4 x 4 sample points
+// (one box, or several together), at the farthest their surfaces are in it; what it cannot tell
+// stays open. Only a slit narrower than the samples' spacing (two pixels of a 1280 x 720 view)
+// may be taken for closed.
 class OcclusionBuffer {
 public:
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 90;
+    static constexpr int kSamples = 4;  // across and down a pixel
+    static_assert(kSamples * kSamples == 16, "a pixel's samples are the bits of a uint16_t");
 
     // Starts a view with nothing closed off. A projection that is not a perspective one (with
     // the camera looking along -Z) closes nothing.
@@ -48,9 +53,19 @@ private:
     float scaleX = 1, scaleY = 1;  // the projection's x and y scale
     float shiftX = 0, shiftY = 0;  // and its off-centre shift
     float nearDepth = 0;
-    // Per pixel, rows from the bottom: a lower bound of 1 / depth of the surface that closes it
-    // off (0: open).
-    std::vector<float> closedInverseDepth;
+    struct Pixel {
+        // A lower bound of 1 / depth of the surface that closes it off (0: open).
+        float closed = 0;
+        // The samples covered by boxes that do not cover it whole, and the farthest of them.
+        uint16_t part = 0;
+        float partInverseDepth = std::numeric_limits<float>::infinity();
+    };
+    static constexpr uint16_t kAllSamples = 0xffff;
+    // Parts of boxes more than a tenth nearer than the others in a pixel are taken alone.
+    static constexpr float kMuchNearer = 1.1f;
+    static void Close(Pixel& pixel, uint16_t mask, float inverseDepth);
+
+    std::vector<Pixel> pixels;  // rows from the bottom
 };
 
 }  // namespace engine

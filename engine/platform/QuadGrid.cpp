@@ -62,7 +62,7 @@ std::optional<QuadGrid> SubdivideQuads(const Mesh& mesh, const glm::vec3& scale,
         if (!grid.faces.empty() && grid.faces.back().indexCount == 0) grid.faces.pop_back();
         if (!grid.faces.empty() && normal == glm::vec3(0) && grid.faces.back().normal == normal)
             return;
-        grid.faces.push_back({first, 0, normal, point});
+        grid.faces.push_back({first, 0, normal, point, {}});
     };
     out.name = mesh.name;
     const bool hasUv = !mesh.uv.empty(), hasUv2 = !mesh.uv2.empty(),
@@ -103,12 +103,32 @@ std::optional<QuadGrid> SubdivideQuads(const Mesh& mesh, const glm::vec3& scale,
                     if (hasOcclusion) out.occlusion.push_back(Blend(mesh.occlusion, c, s, u));
                 }
             const auto row = static_cast<uint32_t>(ns + 1);
-            for (int j = 0; j < nt; ++j)
-                for (int i = 0; i < ns; ++i) {
-                    const uint32_t v00 =
-                        base + static_cast<uint32_t>(j) * row + static_cast<uint32_t>(i);
-                    const uint32_t v10 = v00 + 1, v01 = v00 + row, v11 = v01 + 1;
-                    out.triangles.insert(out.triangles.end(), {v00, v10, v11, v00, v11, v01});
+            auto vertex = [&](int i, int j) {
+                return base + static_cast<uint32_t>(j) * row + static_cast<uint32_t>(i);
+            };
+            for (int j0 = 0; j0 < nt; j0 += kQuadGridBlock)
+                for (int i0 = 0; i0 < ns; i0 += kQuadGridBlock) {
+                    const int i1 = std::min(i0 + kQuadGridBlock, ns);
+                    const int j1 = std::min(j0 + kQuadGridBlock, nt);
+                    GridBlock block{static_cast<uint32_t>(out.triangles.size()),
+                                    0,
+                                    {out.vertices[vertex(i0, j0)], out.vertices[vertex(i0, j0)]}};
+                    for (int j = j0; j <= j1; ++j)
+                        for (int i = i0; i <= i1; ++i) {
+                            const glm::vec3& v = out.vertices[vertex(i, j)];
+                            block.bounds.low = glm::min(block.bounds.low, v);
+                            block.bounds.high = glm::max(block.bounds.high, v);
+                        }
+                    for (int j = j0; j < j1; ++j)
+                        for (int i = i0; i < i1; ++i) {
+                            const uint32_t v00 = vertex(i, j), v10 = v00 + 1, v01 = v00 + row,
+                                           v11 = v01 + 1;
+                            out.triangles.insert(out.triangles.end(),
+                                                 {v00, v10, v11, v00, v11, v01});
+                        }
+                    block.indexCount =
+                        static_cast<uint32_t>(out.triangles.size()) - block.firstIndex;
+                    grid.faces.back().blocks.push_back(block);
                 }
             grid.faces.back().indexCount =
                 static_cast<uint32_t>(out.triangles.size()) - grid.faces.back().firstIndex;

@@ -499,21 +499,22 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         const float distance = glm::distance(bounds.center, camera.position) - bounds.radius;
         (draw.color.a < 1 ? blended : opaque).push_back({&draw, gpu, bounds, distance});
     }
-    // What solid boxes (walls, floors, doors) hide is not sent at all.
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Planned& a, const Planned& b) { return a.distance < b.distance; });
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](const Planned& a, const Planned& b) { return a.distance > b.distance; });
+    // What solid boxes (walls, floors, doors) hide is not sent at all; the nearest go in first,
+    // so parts of boxes that close a pixel together are near ones.
     occlusion.Begin(camera.view, camera.projection);
     for (const Planned& planned : opaque)
-        if (const Box* solid =
-                planned.gpu->SolidBox(planned.draw->firstIndex, planned.draw->indexCount))
-            occlusion.AddBox(*solid, planned.draw->model);
+        for (const Box& solid :
+             planned.gpu->SolidBoxes(planned.draw->firstIndex, planned.draw->indexCount))
+            occlusion.AddBox(solid, planned.draw->model);
     auto hidden = [&](const Planned& planned) {
         return occlusion.Hides(planned.gpu->box, planned.draw->model);
     };
     std::erase_if(opaque, hidden);
     std::erase_if(blended, hidden);
-    std::stable_sort(opaque.begin(), opaque.end(),
-                     [](const Planned& a, const Planned& b) { return a.distance < b.distance; });
-    std::stable_sort(blended.begin(), blended.end(),
-                     [](const Planned& a, const Planned& b) { return a.distance > b.distance; });
 
     std::vector<GlProgram*> prepared;
     auto drawOne = [&](const Planned& planned) {
@@ -611,7 +612,7 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CCW : GL_CW);
         glBindVertexArray(gpu->vao);
         if (gpu->faces) {
-            DrawFacesSeen(*gpu->faces, draw.model, camera.position);
+            DrawFacesSeen(*gpu->faces, draw.model, camera.position, frustum);
         } else {
             ++stats.drawCalls;
             stats.triangles += DrawIndices(draw, *gpu) / 3;
@@ -633,9 +634,9 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
 }
 
 void Renderer::DrawFacesSeen(const std::vector<GridFace>& faces, const glm::mat4& model,
-                             const glm::vec3& viewer) {
+                             const glm::vec3& viewer, const Frustum& frustum) {
     const glm::mat3 normals = glm::inverseTranspose(glm::mat3(model));
-    // Runs of faces that follow one another in the index list go in one draw.
+    // Runs of faces and blocks that follow one another in the index list go in one draw.
     uint32_t first = 0, count = 0;
     auto flush = [&] {
         if (count == 0) return;
@@ -645,6 +646,11 @@ void Renderer::DrawFacesSeen(const std::vector<GridFace>& faces, const glm::mat4
         stats.triangles += static_cast<int>(count / 3);
         count = 0;
     };
+    auto add = [&](uint32_t firstIndex, uint32_t indexCount) {
+        if (count > 0 && first + count != firstIndex) flush();
+        if (count == 0) first = firstIndex;
+        count += indexCount;
+    };
     for (const GridFace& face : faces) {
         const bool seen = face.normal == glm::vec3(0) ||
                           glm::dot(viewer - glm::vec3(model * glm::vec4(face.point, 1)),
@@ -653,9 +659,15 @@ void Renderer::DrawFacesSeen(const std::vector<GridFace>& faces, const glm::mat4
             flush();
             continue;
         }
-        if (count > 0 && first + count != face.firstIndex) flush();
-        if (count == 0) first = face.firstIndex;
-        count += face.indexCount;
+        if (face.blocks.empty()) add(face.firstIndex, face.indexCount);
+        // Of a long floor only the blocks in view and not closed off.
+        for (const GridBlock& block : face.blocks) {
+            const Box& box = block.bounds;
+            if (frustum.Intersects(box.low, box.high, model) && !occlusion.Hides(box, model))
+                add(block.firstIndex, block.indexCount);
+            else
+                flush();
+        }
     }
     flush();
 }

@@ -95,9 +95,10 @@ private:
                                  const PointLightDraw* shadowedSpot, bool perVertex);
     void SetFinalLookUniforms(GlProgram& program) const;
     void DrawBackground(const glm::vec4& color);
-    // The faces of a cut mesh that turn toward `viewer` (the VAO bound).
+    // The faces of a cut mesh that turn toward `viewer`, of those only the blocks of cells in
+    // the view's frustum and not closed off (the VAO bound).
     void DrawFacesSeen(const std::vector<GridFace>& faces, const glm::mat4& model,
-                       const glm::vec3& viewer);
+                       const glm::vec3& viewer, const Frustum& frustum);
     void DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport);
     void EnsureOutlineTargets();
 

@@ -61,6 +61,14 @@ TEST(OcclusionBufferTest, WhatSolidBoxesHideOfAView) {
          {{{-3, 1.8f, 10}, {6.5f, 3.6f, 0.4f}}, {{3, 1.8f, 10.2f}, {6.5f, 3.6f, 0.4f}}},
          {{0.5f, 0.5f, 16}, {0.5f, 1, 0.5f}},
          true},
+        {"a crate behind two walls that meet",
+         {{{-3, 1.8f, 10}, {6, 3.6f, 0.4f}}, {{3, 1.8f, 10}, {6, 3.6f, 0.4f}}},
+         {{0.1f, 0.5f, 16}, {0.5f, 1, 0.5f}},
+         true},
+        {"a crate seen through a slit between two walls",
+         {{{-3.05f, 1.8f, 10}, {6, 3.6f, 0.4f}}, {{3.05f, 1.8f, 10}, {6, 3.6f, 0.4f}}},
+         {{0, 0.5f, 16}, {0.5f, 1, 0.5f}},
+         false},
         {"a crate behind the viewer", {wall}, {{0, 0.5f, -5}, {1, 1, 1}}, false},
         {"a crate that reaches the near plane", {wall}, {{0, 1.6f, 0}, {1, 1, 1}}, false},
         {"a crate behind a wall the viewer stands in",
@@ -105,41 +113,53 @@ TEST(OcclusionBufferTest, OnlyAPerspectiveViewClosesAnythingOff) {
     EXPECT_FALSE(buffer.Hides(kUnit, crate));
 }
 
-TEST(OcclusionBufferTest, OnlyARunThatIsTheWholeSurfaceOfItsBoxIsSolid) {
+TEST(OcclusionBufferTest, ThePartsOfARunThatAreWholeBoxesAreSolid) {
     const Mesh cube = MakePrimitiveMesh(PrimitiveType::Cube);
     const auto count = static_cast<uint32_t>(cube.triangles.size());
-    const auto box = SolidBoxOf(cube, 0, count);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->low, glm::vec3(-0.5f));
-    EXPECT_EQ(box->high, glm::vec3(0.5f));
+    const std::vector<Box> boxes = SolidBoxesOf(cube, 0, count);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].low, glm::vec3(-0.5f));
+    EXPECT_EQ(boxes[0].high, glm::vec3(0.5f));
 
     // Cut into cells it is still the same box.
     const auto cells = SubdivideQuads(cube, {11, 0.2f, 54}, 1);
     ASSERT_TRUE(cells);
-    EXPECT_TRUE(SolidBoxOf(cells->mesh, 0, static_cast<uint32_t>(cells->mesh.triangles.size())));
+    EXPECT_EQ(
+        SolidBoxesOf(cells->mesh, 0, static_cast<uint32_t>(cells->mesh.triangles.size())).size(),
+        1u);
 
-    // Two boxes in one mesh: each run is solid, the pair is not.
-    Mesh pair = cube;
-    for (const glm::vec3& v : cube.vertices) pair.vertices.push_back(v + glm::vec3(3, 0, 0));
-    pair.normals.insert(pair.normals.end(), cube.normals.begin(), cube.normals.end());
-    pair.uv.insert(pair.uv.end(), cube.uv.begin(), cube.uv.end());
-    for (const uint32_t i : cube.triangles)
-        pair.triangles.push_back(i + static_cast<uint32_t>(cube.vertices.size()));
-    const auto second = SolidBoxOf(pair, count, count);
-    ASSERT_TRUE(second);
-    EXPECT_EQ(second->low, glm::vec3(2.5f, -0.5f, -0.5f));
-    EXPECT_FALSE(SolidBoxOf(pair, 0, count * 2));
+    // A model of parts: a cube, a sphere and a second cube apart from the first; runs of it.
+    auto add = [](Mesh& to, const Mesh& part, const glm::vec3& offset) {
+        const auto base = static_cast<uint32_t>(to.vertices.size());
+        for (const glm::vec3& v : part.vertices) to.vertices.push_back(v + offset);
+        to.normals.insert(to.normals.end(), part.normals.begin(), part.normals.end());
+        for (const uint32_t i : part.triangles) to.triangles.push_back(base + i);
+    };
+    const Mesh sphere = MakePrimitiveMesh(PrimitiveType::Sphere);
+    Mesh model;
+    add(model, cube, {0, 0, 0});
+    add(model, sphere, {0, 2, 0});
+    add(model, cube, {3, 0, 0});
+    const auto all = static_cast<uint32_t>(model.triangles.size());
+    const std::vector<Box> parts = SolidBoxesOf(model, 0, all);
+    ASSERT_EQ(parts.size(), 2u) << "the two cubes, not the sphere";
+    EXPECT_EQ(parts[0].low + parts[1].low, glm::vec3(2, -1, -1));
+    const std::vector<Box> last = SolidBoxesOf(model, all - count, count);
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last[0].low, glm::vec3(2.5f, -0.5f, -0.5f));
 
     Mesh open = cube;  // a side missing
     open.triangles.resize(count - 6);
-    open.triangles.insert(open.triangles.end(), cube.triangles.begin(), cube.triangles.begin() + 6);
-    EXPECT_FALSE(SolidBoxOf(open, 0, count));
+    EXPECT_TRUE(SolidBoxesOf(open, 0, count - 6).empty());
+    Mesh doubled = cube;  // a side twice
+    doubled.triangles.insert(doubled.triangles.end(), cube.triangles.begin(),
+                             cube.triangles.begin() + 6);
+    EXPECT_TRUE(SolidBoxesOf(doubled, 0, count + 6).empty());
     Mesh inside = cube;  // a room seen from within
     for (uint32_t t = 0; t < count; t += 3) std::swap(inside.triangles[t], inside.triangles[t + 1]);
-    EXPECT_FALSE(SolidBoxOf(inside, 0, count));
-    const Mesh sphere = MakePrimitiveMesh(PrimitiveType::Sphere);
-    EXPECT_FALSE(SolidBoxOf(sphere, 0, static_cast<uint32_t>(sphere.triangles.size())));
-    EXPECT_FALSE(SolidBoxOf(cube, 0, count + 3)) << "past the end";
+    EXPECT_TRUE(SolidBoxesOf(inside, 0, count).empty());
+    EXPECT_TRUE(SolidBoxesOf(sphere, 0, static_cast<uint32_t>(sphere.triangles.size())).empty());
+    EXPECT_TRUE(SolidBoxesOf(cube, 0, count + 3).empty()) << "past the end";
 }
 
 }  // namespace

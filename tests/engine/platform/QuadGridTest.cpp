@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/vector_relational.hpp>
 
 #include "engine/Mesh.h"
 #include "engine/platform/QuadGrid.h"
@@ -57,6 +58,21 @@ TEST(QuadGridTest, ABoxIsCutIntoCellsPerFaceKeepingItsShapeAndWinding) {
             if (n.y > 0.5f) {
                 EXPECT_EQ(face.indexCount, static_cast<uint32_t>(c.topCells * 6));
             }
+            // Its blocks follow one another over the whole face, each around its own cells and
+            // at most kQuadGridBlock cells square.
+            uint32_t next = face.firstIndex;
+            for (const GridBlock& block : face.blocks) {
+                ASSERT_EQ(block.firstIndex, next);
+                ASSERT_LE(block.indexCount, 6u * kQuadGridBlock * kQuadGridBlock);
+                next += block.indexCount;
+                for (uint32_t i = block.firstIndex; i < next; ++i) {
+                    const glm::vec3 v = grid->mesh.vertices[grid->mesh.triangles[i]];
+                    ASSERT_TRUE(glm::all(glm::greaterThanEqual(v, block.bounds.low)) &&
+                                glm::all(glm::lessThanEqual(v, block.bounds.high)))
+                        << "index " << i;
+                }
+            }
+            EXPECT_EQ(next, face.firstIndex + face.indexCount);
         }
     }
 }

@@ -174,6 +174,25 @@ TEST_F(RendererTest, WhatASolidWallHidesIsNotSent) {
     EXPECT_GT(At(through, 160, 120).r, 100) << "the cube behind the wall";
 }
 
+TEST_F(RendererTest, OfALongFloorOnlyTheCellsInViewAndNotBehindAWallAreSent) {
+    SceneDraw scene;
+    scene.camera =
+        MakeCamera({0, 1.6f, 0}, glm::mat4(1.0f), 60, float(kWidth) / kHeight, 0.1f, 100);
+    scene.shadows = false;
+    scene.quality.vertexLightingCell = 1;
+    MeshDraw floor = Cube({0, -0.1f, 0}, {1, 1, 1, 1}, ShaderKind::Standard);
+    floor.model = glm::scale(floor.model, {8, 0.2f, 80});  // as far behind the camera as ahead
+    scene.meshes.push_back(floor);
+    Draw(scene);
+    const int open = gl.renderer->FrameStats().triangles;
+    EXPECT_LT(open, 8 * 80 * 2 * 3 / 4) << "the half behind the camera is not sent";
+    MeshDraw wall = Cube({0, 2, 8}, {1, 1, 1, 1}, ShaderKind::Standard);
+    wall.model = glm::scale(wall.model, {20, 4, 0.4f});
+    scene.meshes.push_back(wall);
+    Draw(scene);
+    EXPECT_LT(gl.renderer->FrameStats().triangles, open / 2) << "nor what lies behind the wall";
+}
+
 TEST_F(RendererTest, LightAtTheVerticesFollowsALampAlongALongFloor) {
     // A floor 24 long seen from above, a short-reaching lamp over one end: its eight corners
     // are all out of the lamp's reach, so only cells bring its light.
