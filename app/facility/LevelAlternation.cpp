@@ -44,21 +44,27 @@ LevelAlternation::~LevelAlternation() {
     engine::QualitySettings::OverrideLevel(std::nullopt);
 }
 
+size_t LevelAlternation::TurnOf(int frame) const {
+    // Each round starts one level later, so no level always follows the same one (a slow
+    // moment that comes round with the rounds would otherwise fall on one level).
+    const size_t block = static_cast<size_t>(frame / framesEach);
+    return (block + block / turns.size()) % turns.size();
+}
+
 void LevelAlternation::BeforeFrame() {
     const std::clock_t cpu = std::clock();
     const double wall = WallSeconds();
     if (frame > 0) {
         const int done = frame - 1;
         const int position = done % framesEach;
-        Turn& turn = turns[static_cast<size_t>(done / framesEach) % turns.size()];
+        Turn& turn = turns[TurnOf(done)];
         // The very first turn also waits out the level's first frames.
         if (position >= kSettlingFrames) {
             turn.cpu.push_back(static_cast<double>(cpu - lastCpu) / CLOCKS_PER_SEC);
             turn.wall.push_back(wall - lastWall);
         }
     }
-    engine::QualitySettings::OverrideLevel(
-        turns[static_cast<size_t>(frame / framesEach) % turns.size()].level);
+    engine::QualitySettings::OverrideLevel(turns[TurnOf(frame)].level);
     ++frame;
     lastCpu = cpu;
     lastWall = wall;

@@ -29,6 +29,8 @@ private:
         engine::QualityLevel level;
         std::vector<double> cpu, wall;  // seconds a counted frame
     };
+    size_t TurnOf(int frame) const;
+
     std::vector<Turn> turns;
     int framesEach;
     int frame = 0;

@@ -34,10 +34,9 @@ const QualityLevel& QualitySettings::Level(QualityPreset preset) {
     // and the final pass. The sun's shadow costs most on a software rasteriser: low has none.
     // Medium lights at the vertices of two-metre cells (the spots' cones stay per pixel, so the
     // pools keep their edges; one-metre cells cost 3-4 ms more a frame for softer lamp light),
-    // with the light final look; low's single light per pixel costs less than the cells'
-    // vertices would.
+    // with the light final look. Low lights so too, with its single light an object.
     static const QualityLevel levels[] = {
-        {0, 0, 1, false, false, false, 0, 0, false},
+        {0, 0, 1, false, false, false, 0, 2.0f, true},
         {1024, 1, 2, true, false, false, 512, 2.0f, true},
         {2048, 9, 8, true, true, true, 1024, 0, false},
     };
