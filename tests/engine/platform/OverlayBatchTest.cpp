@@ -18,6 +18,7 @@
 #include "engine/platform/UiAtlas.h"
 #include "engine/testing/Testing.h"
 #include "tests/engine/platform/GlTestWindow.h"
+#include "tests/engine/platform/RingPicture.h"
 
 namespace engine {
 namespace {
@@ -157,27 +158,9 @@ TEST(UiAtlas, HoldsSmallSquarePicturesBelowTheUntouchedFontWithTheirEdgesAround)
     EXPECT_EQ(atlas.Page(), page) << "nothing new: the same page";
 }
 
-// A ring of soft edges between the radii (a disc from 0), red along x and green down y, so a
-// texel out of place shows.
-std::shared_ptr<const Bitmap> Ring(int side, float inner, float outer) {
-    Bitmap image = Bitmap::Filled(side, side, 0, 0, 200, 0);
-    const float centre = static_cast<float>(side) / 2;
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            const float r = std::hypot(static_cast<float>(x) + 0.5f - centre,
-                                       static_cast<float>(y) + 0.5f - centre);
-            const float ink = std::clamp(std::min(r - inner, outer - r) + 0.5f, 0.0f, 1.0f);
-            uint8_t* p = &image.rgba[(static_cast<size_t>(y) * side + x) * 4];
-            p[0] = static_cast<uint8_t>(x * 256 / side);
-            p[1] = static_cast<uint8_t>(y * 256 / side);
-            p[3] = static_cast<uint8_t>(std::lround(ink * 255));
-        }
-    return std::make_shared<const Bitmap>(std::move(image));
-}
-
 TEST(SpriteCoverage, KeepsEveryPixelThatMayDrawAndLittleElse) {
-    const auto ring = Ring(128, 52, 62);
-    const auto disc = Ring(128, -1, 62);
+    const auto ring = testing::RingPicture(128, 52, 62);
+    const auto disc = testing::RingPicture(128, -1, 62);
     const auto clear = std::make_shared<const Bitmap>(Bitmap::Filled(64, 64, 255, 255, 255, 0));
     const auto solid = std::make_shared<const Bitmap>(Bitmap::Filled(64, 64, 255, 255, 255));
     struct Case {
@@ -386,8 +369,8 @@ TEST_P(OverlayFrame, DrawsSpritesFromThePageAsFromTheirOwnPictures) {
 // tests/engine/platform/golden/overlay-sprites.png was drawn with every quad whole; drawn
 // where they have ink only, rings and discs of every size look the same over panels of colour.
 TEST_P(OverlayFrame, DrawsSpritesOnlyWhereTheyHaveInkAsWhole) {
-    const auto ring = Ring(128, 52, 62);
-    const auto disc = Ring(128, -1, 62);
+    const auto ring = testing::RingPicture(128, 52, 62);
+    const auto disc = testing::RingPicture(128, -1, 62);
     OverlayDraw sprites;
     sprites.Add(Quad({0, 0, 160, 240}, nullptr, {0.9f, 0.8f, 0.1f, 1}));
     sprites.Add(Quad({160, 120, 160, 120}, nullptr, {0.1f, 0.5f, 0.9f, 0.6f}));
