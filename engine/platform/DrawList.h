@@ -161,6 +161,10 @@ struct FinalPassDraw {
 struct FrameDraw {
     float renderScale = 1;  // the 3D views' fraction of the window; the overlay stays sharp
     FinalPassDraw finalPass;
+    // Rows of the window at its top and bottom that the overlay hides whole: the views leave
+    // them undrawn.
+    int hiddenTop = 0;
+    int hiddenBottom = 0;
 };
 
 // Screen space: pixels of the drawable, origin top left, y down.

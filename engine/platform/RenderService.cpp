@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/platform/HiddenRows.h"
 #include "engine/platform/Renderer.h"
 #include "engine/render/RenderSettings.h"
 
@@ -52,10 +53,16 @@ FrameDraw RenderService::NextFrame() {
 void RenderService::OnDraw() {
     if (!renderer || renderer->ContextLost()) return;
     bitmaps.Collect();
-    renderer->BeginFrame(size, NextFrame());
+    // The overlay first: the views need not draw what its banner strips hide.
+    const OverlayDraw overlay = uiCollector.Collect(size);
+    FrameDraw frame = NextFrame();
+    const HiddenRows hidden = RowsHiddenBy(overlay, size);
+    frame.hiddenTop = hidden.top;
+    frame.hiddenBottom = hidden.bottom;
+    renderer->BeginFrame(size, frame);
     for (const SceneDraw& view : sceneCollector.Collect(renderer->ViewSize()))
         renderer->DrawScene(view);
-    renderer->DrawOverlay(uiCollector.Collect(size));
+    renderer->DrawOverlay(overlay);
     ++framesDrawn;
     if (!pendingScreenshot) return;
     const std::filesystem::path file = *pendingScreenshot;

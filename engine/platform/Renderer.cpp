@@ -187,6 +187,8 @@ void Renderer::BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame) {
     size = glm::max(drawableSize, glm::ivec2(1));
     stats = {};
     finalPass = frame.finalPass;
+    hiddenTop = std::max(frame.hiddenTop, 0);
+    hiddenBottom = std::max(frame.hiddenBottom, 0);
     const float scale = std::clamp(frame.renderScale, 0.25f, 1.0f);
     sceneSize = glm::max(glm::ivec2(glm::round(glm::vec2(size) * scale)), glm::ivec2(1));
     if (lost) return;
@@ -799,8 +801,23 @@ void Renderer::DrawScene(const SceneDraw& scene) {
     glDepthMask(GL_TRUE);
     glClear(clear);
     glDisable(GL_SCISSOR_TEST);
+    // Not where the overlay hides the view whole (rows of the window, in the view's pixels; a
+    // row short where the view is scaled up, as the scaling blends neighbouring rows).
+    const int margin = offscreen ? 1 : 0;
+    const int low = std::max(y, hiddenBottom * sceneSize.y / size.y - margin);
+    const int high = std::min(y + h, sceneSize.y - hiddenTop * sceneSize.y / size.y + margin);
+    if (high <= low) {
+        BindSceneTarget();
+        return;
+    }
+    const bool clipped = low > y || high < y + h;
+    if (clipped) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, low, w, high - low);
+    }
     DrawMeshes(scene, shadows);
     stats.drawCalls += lines->Draw(scene.lines, scene.camera.projection * scene.camera.view);
+    if (clipped) glDisable(GL_SCISSOR_TEST);
     DrawOutlines(scene, {x, y, w, h});
     BindSceneTarget();
 }

@@ -128,6 +128,7 @@ private:
     bool finalInScene = false;  // the scene's shaders give the final look
     bool blackPending = false;  // the frame's black not yet cleared
     FinalPassDraw finalPass;
+    int hiddenTop = 0, hiddenBottom = 0;  // rows of the window the overlay hides
     Stats stats;
     bool lost = false;
 };

@@ -193,6 +193,25 @@ TEST_F(RendererTest, OfALongFloorOnlyTheCellsInViewAndNotBehindAWallAreSent) {
     EXPECT_LT(gl.renderer->FrameStats().triangles, open / 2) << "nor what lies behind the wall";
 }
 
+TEST_F(RendererTest, TheViewIsNotDrawnUnderRowsTheOverlayHides) {
+    SceneDraw scene = FrontScene();
+    MeshDraw wall = Cube({0, 0, 0}, {1, 0, 0, 1});
+    wall.model = glm::scale(wall.model, {20, 20, 1});
+    scene.meshes = {wall};
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        FrameDraw frame;
+        frame.renderScale = scale;
+        frame.hiddenTop = 40;
+        frame.hiddenBottom = 20;
+        const Bitmap image = Draw(scene, {}, frame);
+        // Nothing covers the rows here, so they show what the view left undrawn there.
+        EXPECT_EQ(At(image, 160, 10).r, 0) << "hidden at the top";
+        EXPECT_EQ(At(image, 160, 230).r, 0) << "hidden at the bottom";
+        for (const int row : {41, 120, 218}) EXPECT_EQ(At(image, 160, row).r, 255) << row;
+    }
+}
+
 TEST_F(RendererTest, LightAtTheVerticesFollowsALampAlongALongFloor) {
     // A floor 24 long seen from above, a short-reaching lamp over one end: its eight corners
     // are all out of the lamp's reach, so only cells bring its light.
