@@ -232,36 +232,51 @@ void OcclusionBuffer::AddBox(const Box& box, const glm::mat4& model) {
     for (int r = row(bottom); r <= row(top); ++r) {
         std::pair<int, int> spans[kSamples];
         int first = kAcross, last = -1;
+        // The pixels every sample row covers whole.
+        int wholeFirst = 0, wholeLast = kWidth - 1;
         for (int s = 0; s < kSamples; ++s) {
             const float y = -1 + (static_cast<float>(r) + (s + 0.5f) / kSamples) * 2 * halfY;
             spans[s] = SamplesInside(hull, y, kAcross);
+            wholeFirst = std::max(wholeFirst, (spans[s].first + kSamples - 1) / kSamples);
+            wholeLast = std::min(wholeLast, (spans[s].second + 1) / kSamples - 1);
             if (spans[s].first > spans[s].second) continue;
             first = std::min(first, spans[s].first);
             last = std::max(last, spans[s].second);
         }
         const float y = -1 + (2 * static_cast<float>(r) + 1) * halfY;
+        // Each side's inverse depth at the middle of the row's first pixel, and how far it runs
+        // over half a pixel.
+        float middle[6], step[6], spread[6];
+        const float x0 = -1 + (2 * static_cast<float>(first / kSamples) + 1) * halfX;
+        for (int k = 0; k < outside; ++k) {
+            middle[k] = sides[k].dx * x0 + sides[k].dy * y + sides[k].at0;
+            step[k] = sides[k].dx * 2 * halfX;
+            spread[k] = std::abs(sides[k].dx) * halfX + std::abs(sides[k].dy) * halfY;
+        }
+        Pixel* line = &pixels[static_cast<size_t>(r) * kWidth];
         for (int column = first / kSamples; column <= last / kSamples; ++column) {
-            uint16_t mask = 0;
-            for (int s = 0; s < kSamples; ++s) {
-                const int from = std::max(spans[s].first, column * kSamples);
-                const int to = std::min(spans[s].second, column * kSamples + kSamples - 1);
-                if (from > to) continue;
-                const int bits = ((1 << (to - from + 1)) - 1) << (from - column * kSamples);
-                mask = static_cast<uint16_t>(mask | bits << (s * kSamples));
-            }
-            if (mask == 0) continue;
-            const float x = -1 + (2 * static_cast<float>(column) + 1) * halfX;
             float farthest = kInfinity, nearestBound = kInfinity;
             for (int k = 0; k < outside; ++k) {
-                const Side& side = sides[k];
-                const float middle = side.dx * x + side.dy * y + side.at0;
-                const float spread = std::abs(side.dx) * halfX + std::abs(side.dy) * halfY;
-                farthest = std::min(farthest, middle - spread);
-                nearestBound = std::min(nearestBound, middle + spread);
+                farthest = std::min(farthest, middle[k] - spread[k]);
+                nearestBound = std::min(nearestBound, middle[k] + spread[k]);
+                middle[k] += step[k];
             }
             // Where the box may start before the near plane the view sees through it.
-            if (farthest <= 0 || nearestBound > nearest) continue;
-            Close(pixels[static_cast<size_t>(r) * kWidth + column], mask, farthest);
+            if (farthest <= 0 || nearestBound > nearest || farthest <= line[column].closed)
+                continue;
+            uint16_t mask = kAllSamples;
+            if (column < wholeFirst || column > wholeLast) {
+                mask = 0;
+                for (int s = 0; s < kSamples; ++s) {
+                    const int from = std::max(spans[s].first, column * kSamples);
+                    const int to = std::min(spans[s].second, column * kSamples + kSamples - 1);
+                    if (from > to) continue;
+                    const int bits = ((1 << (to - from + 1)) - 1) << (from - column * kSamples);
+                    mask = static_cast<uint16_t>(mask | bits << (s * kSamples));
+                }
+                if (mask == 0) continue;
+            }
+            Close(line[column], mask, farthest);
         }
     }
 }

@@ -511,7 +511,8 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
     for (const Planned& planned : opaque)
         for (const Box& solid :
              planned.gpu->SolidBoxes(planned.draw->firstIndex, planned.draw->indexCount))
-            occlusion.AddBox(solid, planned.draw->model);
+            if (!occlusion.Hides(solid, planned.draw->model))
+                occlusion.AddBox(solid, planned.draw->model);
     auto hidden = [&](const Planned& planned) {
         return occlusion.Hides(planned.gpu->box, planned.draw->model);
     };
