@@ -518,6 +518,12 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
     };
     std::erase_if(opaque, hidden);
     std::erase_if(blended, hidden);
+    // Drawn by the distance of their middles: a floor or wall across the view goes after what
+    // stands on it or before it, so its pixels there fail the depth test before their shading.
+    std::stable_sort(opaque.begin(), opaque.end(), [&](const Planned& a, const Planned& b) {
+        return glm::distance(a.bounds.center, camera.position) <
+               glm::distance(b.bounds.center, camera.position);
+    });
 
     std::vector<GlProgram*> prepared;
     auto drawOne = [&](const Planned& planned) {
