@@ -564,52 +564,56 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
                                             (variant.emissive == 2 ? MeshDraw::kEmissionUv2 : 0) |
                                             (variant.occlusion == 2 ? MeshDraw::kOcclusionUv2 : 0) |
                                             (variant.specularMap ? MeshDraw::kSpecularUv2 : 0));
-        std::vector<const PointLightDraw*> lights;
         if (variant.lit) {
             variant.sun = scene.sun.has_value();
             variant.shadowTaps = shadows.sun ? scene.quality.shadowTaps : 0;
-            lights =
-                LightsReaching(scene.pointLights, planned.bounds, scene.quality.lightsPerObject,
-                               camera.position, &planned.gpu->box, draw.model);
+        }
+        // The program for the lights that reach a part of the draw, with every uniform and
+        // picture it needs; false when the variant cannot be drawn.
+        const LitVariant unlit = variant;
+        auto setUp = [&](const std::vector<const PointLightDraw*>& lights) {
+            LitVariant lighted = unlit;
             for (const PointLightDraw* light : lights) {
-                ++(light->spotAngle > 0 ? variant.spots : variant.points);
-                if (light == shadows.spot) variant.spotShadow = true;
+                ++(light->spotAngle > 0 ? lighted.spots : lighted.points);
+                if (light == shadows.spot) lighted.spotShadow = true;
             }
-        }
-        GlProgram* program = litPrograms->For(variant);
-        if (!program) return;
-        if (std::find(prepared.begin(), prepared.end(), program) == prepared.end()) {
-            SetViewUniforms(*program, scene, shadows);
-            if (variant.finalLook) SetFinalLookUniforms(*program);
-            prepared.push_back(program);
-        }
-        program->Use();
-        SetLightUniforms(*program, lights, shadows.spot, variant.perVertex);
-        program->Set("uModel", draw.model);
-        program->Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(draw.model)));
-        program->Set("uColor", draw.color);
-        program->Set("uTiling", draw.tiling);
-        if (variant.specularMap) {
-            program->Set("uMetallicRoughness", draw.metallicRoughness);
-        } else if (variant.specular) {
-            program->Set("uSpecular", draw.specular);
-            program->Set("uShininess", std::clamp(draw.shininess, 1.0f, 256.0f));
-        }
-        if (variant.emissive) program->Set("uEmission", draw.emission);
+            GlProgram* program = litPrograms->For(lighted);
+            if (!program) return false;
+            if (std::find(prepared.begin(), prepared.end(), program) == prepared.end()) {
+                SetViewUniforms(*program, scene, shadows);
+                if (lighted.finalLook) SetFinalLookUniforms(*program);
+                prepared.push_back(program);
+            }
+            program->Use();
+            SetLightUniforms(*program, lights, shadows.spot, lighted.perVertex);
+            program->Set("uModel", draw.model);
+            program->Set("uNormalMatrix", glm::inverseTranspose(glm::mat3(draw.model)));
+            program->Set("uColor", draw.color);
+            program->Set("uTiling", draw.tiling);
+            if (lighted.specularMap) {
+                program->Set("uMetallicRoughness", draw.metallicRoughness);
+            } else if (lighted.specular) {
+                program->Set("uSpecular", draw.specular);
+                program->Set("uShininess", std::clamp(draw.shininess, 1.0f, 256.0f));
+            }
+            if (lighted.emissive) program->Set("uEmission", draw.emission);
+            if (lighted.normalMap) program->Set("uNormalScale", draw.normalScale);
+            if (lighted.occlusion == 2) program->Set("uOcclusionStrength", draw.occlusionStrength);
+            return true;
+        };
+        auto lightsFor = [&](const Sphere& bounds, const Box& box) {
+            if (!unlit.lit) return std::vector<const PointLightDraw*>{};
+            return LightsReaching(scene.pointLights, bounds, scene.quality.lightsPerObject,
+                                  camera.position, &box, draw.model);
+        };
         auto bind = [&](int unit, const std::shared_ptr<const Bitmap>& image,
                         const TextureSampler& sampler) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, cache->TextureFor(image, sampler));
         };
-        if (variant.normalMap) {
-            program->Set("uNormalScale", draw.normalScale);
-            bind(2, draw.normalMap, draw.normalSampler);
-        }
+        if (variant.normalMap) bind(2, draw.normalMap, draw.normalSampler);
         if (variant.emissive == 2) bind(3, draw.emissionMap, draw.emissionSampler);
-        if (variant.occlusion == 2) {
-            program->Set("uOcclusionStrength", draw.occlusionStrength);
-            bind(5, draw.occlusionMap, draw.occlusionSampler);
-        }
+        if (variant.occlusion == 2) bind(5, draw.occlusionMap, draw.occlusionSampler);
         if (variant.specularMap) bind(6, draw.specularMap, draw.specularSampler);
         // Filtering a picture seen smaller than drawn shows little a mip level does not already
         // give, and costs a software rasteriser much.
@@ -620,12 +624,46 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
         // A mirrored scale turns the faces inside out.
         glFrontFace(glm::determinant(glm::mat3(draw.model)) < 0 ? GL_CCW : GL_CW);
         glBindVertexArray(gpu->vao);
-        if (gpu->faces) {
-            DrawFacesSeen(*gpu->faces, draw.model, camera.position, frustum);
-        } else {
+        const std::vector<const PointLightDraw*> lights =
+            lightsFor(planned.bounds, planned.gpu->box);
+        if (!gpu->faces) {
+            if (!setUp(lights)) return;
             ++stats.drawCalls;
             stats.triangles += DrawIndices(draw, *gpu) / 3;
+            return;
         }
+        // A long floor's or wall's blocks each take the lights around them, runs that follow
+        // one another under the same lights in one draw.
+        std::vector<const PointLightDraw*> drawn;
+        bool ready = false;
+        uint32_t first = 0, count = 0;
+        auto flush = [&] {
+            if (count == 0) return;
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 4));
+            ++stats.drawCalls;
+            stats.triangles += static_cast<int>(count / 3);
+            count = 0;
+        };
+        for (const SeenRun& run : FacesSeen(*gpu->faces, draw.model, camera.position, frustum)) {
+            const std::vector<const PointLightDraw*> reaching =
+                run.block && unlit.perVertex
+                    ? lightsFor(WorldBounds({(run.block->low + run.block->high) * 0.5f,
+                                             glm::length(run.block->high - run.block->low) * 0.5f},
+                                            draw.model),
+                                *run.block)
+                    : lights;
+            if (!ready || reaching != drawn) {
+                flush();
+                if (!setUp(reaching)) return;
+                drawn = reaching;
+                ready = true;
+            }
+            if (count > 0 && first + count != run.first) flush();
+            if (count == 0) first = run.first;
+            count += run.count;
+        }
+        flush();
     };
     glDisable(GL_BLEND);
     for (const Planned& planned : opaque) drawOne(planned);
@@ -642,43 +680,25 @@ void Renderer::DrawMeshes(const SceneDraw& scene, const Shadows& shadows) {
     glBindVertexArray(0);
 }
 
-void Renderer::DrawFacesSeen(const std::vector<GridFace>& faces, const glm::mat4& model,
-                             const glm::vec3& viewer, const Frustum& frustum) {
+std::vector<Renderer::SeenRun> Renderer::FacesSeen(const std::vector<GridFace>& faces,
+                                                   const glm::mat4& model, const glm::vec3& viewer,
+                                                   const Frustum& frustum) const {
     const glm::mat3 normals = glm::inverseTranspose(glm::mat3(model));
-    // Runs of faces and blocks that follow one another in the index list go in one draw.
-    uint32_t first = 0, count = 0;
-    auto flush = [&] {
-        if (count == 0) return;
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * 4));
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int>(count / 3);
-        count = 0;
-    };
-    auto add = [&](uint32_t firstIndex, uint32_t indexCount) {
-        if (count > 0 && first + count != firstIndex) flush();
-        if (count == 0) first = firstIndex;
-        count += indexCount;
-    };
+    std::vector<SeenRun> runs;
     for (const GridFace& face : faces) {
         const bool seen = face.normal == glm::vec3(0) ||
                           glm::dot(viewer - glm::vec3(model * glm::vec4(face.point, 1)),
                                    normals * face.normal) > 0;
-        if (!seen) {
-            flush();
-            continue;
-        }
-        if (face.blocks.empty()) add(face.firstIndex, face.indexCount);
+        if (!seen) continue;
+        if (face.blocks.empty()) runs.push_back({face.firstIndex, face.indexCount, nullptr});
         // Of a long floor only the blocks in view and not closed off.
         for (const GridBlock& block : face.blocks) {
             const Box& box = block.bounds;
             if (frustum.Intersects(box.low, box.high, model) && !occlusion.Hides(box, model))
-                add(block.firstIndex, block.indexCount);
-            else
-                flush();
+                runs.push_back({block.firstIndex, block.indexCount, &block.bounds});
         }
     }
-    flush();
+    return runs;
 }
 
 void Renderer::EnsureOutlineTargets() {

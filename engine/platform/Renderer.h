@@ -95,10 +95,17 @@ private:
                                  const PointLightDraw* shadowedSpot, bool perVertex);
     void SetFinalLookUniforms(GlProgram& program) const;
     void DrawBackground(const glm::vec4& color);
+    // A run of a cut mesh's indices to draw, with the block of cells it is (nullptr: a face
+    // without blocks).
+    struct SeenRun {
+        uint32_t first;
+        uint32_t count;
+        const Box* block;
+    };
     // The faces of a cut mesh that turn toward `viewer`, of those only the blocks of cells in
-    // the view's frustum and not closed off (the VAO bound).
-    void DrawFacesSeen(const std::vector<GridFace>& faces, const glm::mat4& model,
-                       const glm::vec3& viewer, const Frustum& frustum);
+    // the view's frustum and not closed off, in index order.
+    std::vector<SeenRun> FacesSeen(const std::vector<GridFace>& faces, const glm::mat4& model,
+                                   const glm::vec3& viewer, const Frustum& frustum) const;
     void DrawOutlines(const SceneDraw& scene, const glm::ivec4& viewport);
     void EnsureOutlineTargets();
 
