@@ -2,6 +2,9 @@
 // frame-time report.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/Mesh.h"
@@ -131,26 +134,61 @@ TEST(FpsReportTest, SumsUpTheFrames) {
               "cpu 19.0 ms a frame");
 }
 
-TEST(AutoRenderScaleTest, StepsDownWhileSlowAndBackUpWhileFast) {
-    AutoRenderScale automatic(1.0 / 60);
-    for (int i = 0; i < 30; ++i) automatic.Update(1.0 / 60);
-    EXPECT_EQ(automatic.scale(), 1.0f) << "on time: full size";
-    automatic.Update(0.5);
-    EXPECT_EQ(automatic.scale(), 1.0f) << "one slow frame is not a trend";
-    for (int i = 0; i < 2000; ++i) automatic.Update(1.0 / 20);
-    EXPECT_EQ(automatic.scale(), AutoRenderScale::kMin) << "slow for long: the smallest";
-    float last = automatic.scale();
-    for (int i = 0; i < 60; ++i) {
-        const float now = automatic.Update(1.0 / 120);
-        EXPECT_LE(now - last, AutoRenderScale::kStep + 1e-6f) << "one step at a time";
-        last = now;
+// Scripted frame times, a function of the scale drawn: where the automatic mode settles.
+TEST(AutoRenderScaleTest, SettlesOnlyOnScalesThatAreMeasurablyFaster) {
+    using Cost = double (*)(float scale);
+    struct Phase {
+        int frames;
+        Cost cost;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Phase> phases;
+        float lowest, highest;  // held in the second half of the last phase
+    };
+    const Case cases[] = {
+        {"slow everywhere", {{3000, [](float) { return 0.030; }}}, 1, 1},
+        {"faster when smaller", {{3000, [](float s) { return 0.030 * s * s; }}}, 0.7f, 0.8f},
+        {"slower when smaller", {{3000, [](float s) { return s < 1 ? 0.025 : 0.020; }}}, 1, 1},
+        {"faster by too little", {{3000, [](float s) { return s < 1 ? 0.0195 : 0.020; }}}, 1, 1},
+        {"faster down to 0.9, slower below",
+         {{3000, [](float s) { return s > 0.89f ? 0.030 * s : 0.032; }}},
+         0.9f,
+         0.9f},
+        {"recovery: the scene lightens",
+         {{1500, [](float s) { return 0.030 * s * s; }}, {1500, [](float s) { return 0.008 * s; }}},
+         1,
+         1},
+        {"recovery: the small view turns slow",
+         {{1500, [](float s) { return 0.030 * s * s; }},
+          {3000, [](float s) { return s < 1 ? 0.040 : 0.030; }}},
+         1,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoRenderScale automatic(1.0 / 60);
+        float last = automatic.scale();
+        int outside = 0, counted = 0;
+        for (std::size_t p = 0; p < c.phases.size(); ++p) {
+            const Phase& phase = c.phases[p];
+            for (int i = 0; i < phase.frames; ++i) {
+                const float now = automatic.Update(phase.cost(automatic.scale()));
+                last = now;
+                if (p + 1 == c.phases.size() && i >= phase.frames / 2) {
+                    ++counted;
+                    if (now < c.lowest - 1e-4f || now > c.highest + 1e-4f) ++outside;
+                }
+            }
+        }
+        // Forgotten costs are tried again now and then: a few frames elsewhere are fine.
+        EXPECT_LE(outside, counted / 20) << "last scale " << last;
     }
-    EXPECT_GT(automatic.scale(), AutoRenderScale::kMin);
-    for (int i = 0; i < 2000; ++i) automatic.Update(1.0 / 120);
-    EXPECT_EQ(automatic.scale(), 1.0f);
-    automatic.Update(5.0);  // a pause in the debugger
-    automatic.Update(0);
-    EXPECT_EQ(automatic.scale(), 1.0f);
+
+    AutoRenderScale paused(1.0 / 60);
+    paused.Update(5.0);  // a pause in the debugger
+    paused.Update(0);
+    EXPECT_EQ(paused.scale(), 1.0f);
 }
 
 }  // namespace
