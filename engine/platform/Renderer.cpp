@@ -202,7 +202,8 @@ void Renderer::BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame) {
         offscreen = false;
     }
     if (!offscreen) sceneSize = size;
-    finalInScene = finalPass.on && !offscreen;
+    // The light look is the scene shaders' own even when scaled: the carry up is then a bare copy.
+    finalInScene = finalPass.on && (!offscreen || !finalPass.full);
     // The window itself is covered whole by the carried view. Every view clears its own depth,
     // and a view over the whole target clears (or covers) the colour, so the black waits.
     blackPending = true;
@@ -232,10 +233,11 @@ void Renderer::ResolveScene() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    GlProgram& program = *finalPrograms[FinalLookKind(finalPass)][sceneSize != size ? 1 : 0];
+    const int look = finalInScene ? 0 : FinalLookKind(finalPass);
+    GlProgram& program = *finalPrograms[look][sceneSize != size ? 1 : 0];
     program.Use();
     program.Set("uScene", 0);
-    if (finalPass.on) SetFinalLookUniforms(program);
+    if (look) SetFinalLookUniforms(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneTarget->colorTexture());
     glBindVertexArray(emptyVao);
@@ -254,10 +256,12 @@ void Renderer::SetFinalLookUniforms(GlProgram& program) const {
     const float step = std::floor(finalPass.time * 24);
     program.Set("uGrainOffset",
                 glm::vec2(std::fmod(step * 17, 256.0f), std::fmod(step * 59, 256.0f)));
-    program.Set("uInverseWindow", 1.0f / glm::vec2(size));
+    // In the pixels of the target drawn into: the window, or the scaled view's.
+    const glm::vec2 target(offscreen ? sceneSize : size);
+    program.Set("uInverseWindow", 1.0f / target);
     // The vignette's 1 - 2 v |uv - 0.5|^2 as 1 - |d|^2, d from the window position.
     const float reach = std::sqrt(2 * std::clamp(finalPass.vignette, 0.0f, 1.0f));
-    program.Set("uVignetteFrame", glm::vec3(reach / glm::vec2(size), reach * 0.5f));
+    program.Set("uVignetteFrame", glm::vec3(reach / target, reach * 0.5f));
 }
 
 void Renderer::DrawBackground(const glm::vec4& color) {

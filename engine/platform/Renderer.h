@@ -41,8 +41,8 @@ public:
 
     // Starts a frame of the given drawable size (pixels); clears to black. The views are drawn
     // at `frame.renderScale` of that size and carried to the window by the final pass (or a
-    // plain copy) before the overlay or a read; at full size they are drawn into the window,
-    // the final look given by the scene's own shaders.
+    // plain copy) before the overlay or a read; at full size they are drawn into the window.
+    // The scene's own shaders give the final look, except the full look of a scaled view.
     void BeginFrame(glm::ivec2 drawableSize, const FrameDraw& frame = {});
     // Draws one camera's view over what is already there (its clear flag says whether to
     // clear colour first).
