@@ -9,8 +9,10 @@ constexpr int kSettleFrames = 20;
 constexpr double kSmoothing = 0.1;
 constexpr int kSlowFrames = 10;      // in a row, before a step down
 constexpr int kFastFrames = 30;      // in a row, before a step up
-constexpr int kMeasureFrames = 10;   // averaged into a scale's cost
+constexpr int kMeasureFrames = 30;   // averaged into a scale's cost (frame times swing)
 constexpr int kForgetFrames = 1800;  // about 30 s at 60 fps
+// Full size is what every smaller scale is weighed against: measured again sooner.
+constexpr int kForgetFullFrames = 600;
 }  // namespace
 
 bool AutoRenderScale::FasterThanFull(int at) const {
@@ -57,7 +59,8 @@ float AutoRenderScale::Update(double frameSeconds) {
     smoothed = smoothed == 0 ? frameSeconds : smoothed + (frameSeconds - smoothed) * kSmoothing;
     for (int i = 0; i < kLevels; ++i) {
         Cost& cost = costs[i];
-        if (i != level && cost.age >= 0 && ++cost.age > kForgetFrames) cost = {};
+        if (i != level && cost.age >= 0 && ++cost.age > (i ? kForgetFrames : kForgetFullFrames))
+            cost = {};
     }
     if (settle > 0) {
         --settle;

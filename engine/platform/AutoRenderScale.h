@@ -45,7 +45,7 @@ private:
     double target;
     double smoothed = 0;
     int level = 0;          // 0 is full size, each level one kStep smaller
-    int settle = 0;         // frames before the next step
+    int settle = 20;        // frames before the next step; the first frames warm up
     int slow = 0;           // frames in a row over the target
     int fast = 0;           // frames in a row well within it
     bool measured = false;  // this level's cost was measured since it was taken

@@ -156,7 +156,7 @@ TEST(AutoRenderScaleTest, SettlesOnlyOnScalesThatAreMeasurablyFaster) {
          0.9f,
          0.9f},
         {"recovery: the scene lightens",
-         {{1500, [](float s) { return 0.030 * s * s; }}, {1500, [](float s) { return 0.008 * s; }}},
+         {{1500, [](float s) { return 0.030 * s * s; }}, {3000, [](float s) { return 0.008 * s; }}},
          1,
          1},
         {"recovery: the small view turns slow",
@@ -181,8 +181,8 @@ TEST(AutoRenderScaleTest, SettlesOnlyOnScalesThatAreMeasurablyFaster) {
                 }
             }
         }
-        // Forgotten costs are tried again now and then: a few frames elsewhere are fine.
-        EXPECT_LE(outside, counted / 20) << "last scale " << last;
+        // Forgotten costs (full size's every 10 s) are measured again: some frames elsewhere.
+        EXPECT_LE(outside, counted / 8) << "last scale " << last;
     }
 
     AutoRenderScale paused(1.0 / 60);
