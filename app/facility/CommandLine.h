@@ -25,7 +25,7 @@ struct CommandLine {
     bool fpsReport = false;              // unpaced, one line of frame-time figures at the end
     std::optional<std::string> quality;  // "low", "medium", "high": this run only
     std::optional<float> renderScale;    // 0.5 to 1, or 0 (automatic): this run only
-    // Quality levels (QualitySettings::ParseLevel's specs) taking turns every 10 frames,
+    // Quality levels (QualitySettings::ParseLevel's recipes) taking turns every 10 frames,
     // unpaced, each one's frame times printed at the end.
     std::vector<std::string> fpsAb;
     bool noAds = false;        // no ad network at all: nothing shows

@@ -29,13 +29,13 @@ double Mean(const std::vector<double>& values) {
 
 }  // namespace
 
-LevelAlternation::LevelAlternation(const std::vector<std::string>& specs, int framesEach)
+LevelAlternation::LevelAlternation(const std::vector<std::string>& recipes, int framesEach)
     : framesEach(std::max(framesEach, kSettlingFrames + 1)) {
-    for (const std::string& spec : specs) {
+    for (const std::string& recipe : recipes) {
         std::string error;
-        const auto level = engine::QualitySettings::ParseLevel(spec, error);
+        const auto level = engine::QualitySettings::ParseLevel(recipe, error);
         if (!level) throw std::invalid_argument(error);
-        turns.push_back({spec, *level, {}, {}});
+        turns.push_back({recipe, *level, {}, {}});
     }
     if (turns.empty()) throw std::invalid_argument("no quality levels to alternate");
 }
@@ -78,7 +78,7 @@ std::string LevelAlternation::Report() const {
         std::snprintf(line, sizeof line,
                       "fps-ab: %-32s %4zu frames, cpu p50 %.1f ms mean %.1f ms, wall p50 %.1f ms "
                       "mean %.1f ms (%.1f fps)\n",
-                      turn.spec.c_str(), turn.cpu.size(), Median(turn.cpu) * 1e3,
+                      turn.recipe.c_str(), turn.cpu.size(), Median(turn.cpu) * 1e3,
                       Mean(turn.cpu) * 1e3, Median(turn.wall) * 1e3, wall * 1e3,
                       wall > 0 ? 1 / wall : 0.0);
         lines += line;

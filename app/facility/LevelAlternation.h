@@ -12,20 +12,20 @@
 // map drawn again).
 class LevelAlternation {
 public:
-    // Throws std::invalid_argument for a spec QualitySettings::ParseLevel refuses.
-    explicit LevelAlternation(const std::vector<std::string>& specs, int framesEach = 10);
+    // Throws std::invalid_argument for a recipe QualitySettings::ParseLevel refuses.
+    explicit LevelAlternation(const std::vector<std::string>& recipes, int framesEach = 10);
     ~LevelAlternation();
     LevelAlternation(const LevelAlternation&) = delete;
     LevelAlternation& operator=(const LevelAlternation&) = delete;
 
     // Before each frame: books the frame that just ended to its level and sets the next one's.
     void BeforeFrame();
-    // One line a level: its spec, frames counted, median and mean processor and wall time.
+    // One line a level: its recipe, frames counted, median and mean processor and wall time.
     std::string Report() const;
 
 private:
     struct Turn {
-        std::string spec;
+        std::string recipe;
         engine::QualityLevel level;
         std::vector<double> cpu, wall;  // seconds a counted frame
     };

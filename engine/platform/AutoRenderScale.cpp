@@ -5,7 +5,6 @@
 namespace engine {
 
 namespace {
-constexpr int kSettleFrames = 20;
 constexpr double kSmoothing = 0.1;
 constexpr int kSlowFrames = 10;      // in a row, before a step down
 constexpr int kFastFrames = 30;      // in a row, before a step up

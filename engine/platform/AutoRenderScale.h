@@ -23,6 +23,8 @@ public:
     static constexpr int kLevels = 11;  // 1, 0.95, ..., kMin
     // "Measurably faster": at least this share below the frame time at 1.
     static constexpr double kFasterBy = 0.05;
+    // Frames a new scale (and the first frames, which warm up) run before they count.
+    static constexpr int kSettleFrames = 20;
 
     explicit AutoRenderScale(double targetSeconds = 1.0 / 60.0) : target(targetSeconds) {}
 
@@ -44,11 +46,11 @@ private:
 
     double target;
     double smoothed = 0;
-    int level = 0;          // 0 is full size, each level one kStep smaller
-    int settle = 20;        // frames before the next step; the first frames warm up
-    int slow = 0;           // frames in a row over the target
-    int fast = 0;           // frames in a row well within it
-    bool measured = false;  // this level's cost was measured since it was taken
+    int level = 0;               // 0 is full size, each level one kStep smaller
+    int settle = kSettleFrames;  // frames before the next step
+    int slow = 0;                // frames in a row over the target
+    int fast = 0;                // frames in a row well within it
+    bool measured = false;       // this level's cost was measured since it was taken
     double windowSum = 0;
     int windowFrames = 0;
     std::array<Cost, kLevels> costs{};

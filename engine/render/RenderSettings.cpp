@@ -70,17 +70,17 @@ const QualityField kQualityFields[] = {
 
 }  // namespace
 
-std::optional<QualityLevel> QualitySettings::ParseLevel(std::string_view spec, std::string& error) {
-    const size_t colon = spec.find(':');
-    const auto preset = Parse(spec.substr(0, colon));
+std::optional<QualityLevel> QualitySettings::ParseLevel(std::string_view text, std::string& error) {
+    const size_t colon = text.find(':');
+    const auto preset = Parse(text.substr(0, colon));
     if (!preset) {
-        error = "\"" + std::string(spec) + "\" does not start with low, medium or high";
+        error = "\"" + std::string(text) + "\" does not start with low, medium or high";
         return std::nullopt;
     }
     QualityLevel level = Level(*preset);
     for (size_t at = colon; at != std::string_view::npos;) {
-        const size_t next = spec.find(':', at + 1);
-        const std::string_view part = spec.substr(at + 1, next - at - 1);
+        const size_t next = text.find(':', at + 1);
+        const std::string_view part = text.substr(at + 1, next - at - 1);
         at = next;
         const size_t equals = part.find('=');
         const QualityField* field = nullptr;
@@ -96,7 +96,7 @@ std::optional<QualityLevel> QualitySettings::ParseLevel(std::string_view spec, s
                 used = 0;
             }
         if (!field || used == 0 || !std::isfinite(value)) {
-            error = "\"" + std::string(part) + "\" in \"" + std::string(spec) +
+            error = "\"" + std::string(part) + "\" in \"" + std::string(text) +
                     "\" is not field=number for a quality field";
             return std::nullopt;
         }

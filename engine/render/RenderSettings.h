@@ -69,7 +69,7 @@ public:
     // A preset's name, then any of its fields changed as ":field=value" (shadowMap, taps,
     // lights, final, fullFinal, detail, spotShadowMap, cell, nearestMin; 0 or 1 for a switch), e.g.
     // "medium:lights=4:cell=0"; nullopt and `error` for anything else.
-    static std::optional<QualityLevel> ParseLevel(std::string_view spec, std::string& error);
+    static std::optional<QualityLevel> ParseLevel(std::string_view text, std::string& error);
     static float renderScale();
     static void SetRenderScale(float scale);
     static constexpr float kAutomatic = 0;

@@ -171,7 +171,7 @@ TEST_F(RenderComponentsTest, QualityPresetAndRenderScaleArePreferencesACommandLi
     PlayerPrefs::DeleteAll();
 }
 
-TEST(QualityLevelSpecTest, APresetWithFieldsChangedOrAClearError) {
+TEST(QualityLevelRecipeTest, APresetWithFieldsChangedOrAClearError) {
     std::string error;
     const auto changed = QualitySettings::ParseLevel("medium:lights=4:final=0:cell=0.5", error);
     ASSERT_TRUE(changed) << error;
